@@ -1,0 +1,185 @@
+#include "Main.h"
+
+#include "ui_Main.h"
+
+#include "platform/AppPath.h"
+#include "platform/Dialogs.h"
+#include "platform/Format.h"
+#include "platform/LastError.h"
+#include "platform/VersionInfo.h"
+#include "platform/gui/Application.h"
+
+#include <QCloseEvent>
+
+using namespace platform;
+
+TConsole *Console = nullptr;
+std::shared_ptr<TMemoryStream> MemStream;
+
+const char *const SettingsFileName = "muralto.xml";
+const char *const ConsoleUserAgent = "Mozilla/4.0 (compatible; MSIE 5.0 ;Muralto 2.0)";
+const std::array<const char *, 10> VersionKeys = {
+    "CompanyName",     "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
+const char *const SupportAddress = MURALTO_SUPPORT_ADDRESS;
+
+namespace {
+
+// Message lines used here.
+enum {
+    msgCaption = 5,
+    msgNoSetNoTheme = 7,
+    msgError = 18,
+    msgNumber = 19,
+    msgSaveChanges = 20,
+    msgVersion = 44,
+    msgBusy = 72,
+    msgClosing = 77,
+    msgThemeOnly = 85,
+};
+
+} // namespace
+
+TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Console>()) {
+    Console = this;
+    ui->setupUi(this);
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->AddPanel(222, "Procurando conexão...");
+    StatusBar->AddPanel(350, "Status");
+    setStatusBar(StatusBar);
+
+    connect(ui->AppExit, &QToolButton::clicked, this, [this] { SairClick(ui->AppExit); });
+    connect(ui->Sair, &QAction::triggered, this, [this] { SairClick(ui->Sair); });
+
+    if (auto *app = Application())
+        app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
+
+    // The creation handler runs as part of the window's construction; what it
+    // raises goes to the application-wide handler like any handler's error.
+    Guarded(this, [this] { FormCreate(this); });
+}
+
+TConsole::~TConsole() {
+    FormDestroy(this);
+    if (auto *app = Application())
+        app->SetOnException(nullptr);
+    if (Console == this)
+        Console = nullptr;
+}
+
+void TConsole::FormCreate(QObject *) {
+    MemStream = std::make_shared<TMemoryStream>();
+    WallBitmap = std::make_shared<TBitmap>();
+    WallpaperFile = GetAppFilePath() + "wallpaper.bmp";
+    State = stIdle;
+    Busy = false;
+    if (auto *app = Application())
+        app->SetHintHidePause(4500);
+    GetVersionInfo();
+    if (!Cfg.FileInUse.empty())
+        setWindowTitle(QString::fromStdString(FormatCaption(Cfg.FileInUse)));
+    else if (!Cfg.Theme.empty())
+        setWindowTitle(QString::fromStdString(FormatCaption(Cfg.Theme)));
+}
+
+void TConsole::FormDestroy(QObject *) {
+    // The banner goes before the window's other components.
+    delete ui->Banner;
+    ui->Banner = nullptr;
+}
+
+void TConsole::closeEvent(QCloseEvent *event) {
+    TCloseAction action = caFree;
+    Guarded(this, [&] { FormClose(this, action); });
+    if (action == caNone)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TConsole::SairClick(QObject *) {
+    if (Modified) {
+        switch (MessageDlg(Msg(msgSaveChanges), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
+        case mrYes:
+            SalvarClick(this);
+            close();
+            break;
+        case mrNo:
+            close();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    close();
+}
+
+void TConsole::FormClose(QObject *, TCloseAction &action) {
+    if (Cfg.FileInUse.empty() && Cfg.Theme.empty()) {
+        if (MessageDlg(Msg(msgNoSetNoTheme), TMsgDlgType::mtWarning, mbYes | mbNo) == mrNo) {
+            action = caNone;
+            return;
+        }
+    } else if (Cfg.FileInUse.empty()) {
+        if (MessageDlg(Format(Msg(msgThemeOnly), {"\r", "\r"}), TMsgDlgType::mtWarning, mbYes | mbNo) == mrNo) {
+            action = caNone;
+            return;
+        }
+    }
+    ui->AppExit->setToolTip(QString::fromStdString(Msg(msgClosing)));
+    StatusBar->SetPanelText(1, Msg(msgClosing));
+    setCursor(Qt::WaitCursor);
+    // Jobs and the preview hold their own reference to the buffer.
+    MemStream.reset();
+    if (auto *app = Application())
+        app->Terminate();
+}
+
+void TConsole::AppEventsException(QObject *, const std::exception &e) {
+    // The last error first, before any call can change it.
+    const int error = GetLastError();
+    State = stIdle;
+    Busy = false;
+    ui->CheckList->unsetCursor();
+    ui->Browser->unsetCursor();
+    const std::string text =
+        Format(Msg(msgError), {Msg(msgNumber), error, "\r", std::string(e.what()), "\r", SupportAddress});
+    if (error != ERROR_SUCCESS_CODE && error != WSAEADDRNOTAVAIL_CODE && error != WSAEHOSTUNREACH_CODE)
+        MessageDlg(text, TMsgDlgType::mtError, mbOK);
+}
+
+std::string TConsole::GetAppFilePath() { return ProgramFolder(); }
+
+std::string TConsole::FormatCaption(const std::string &name) const {
+    return Format(Msg(msgCaption), {FileDescriptor.FileVersion, name});
+}
+
+void TConsole::GetVersionInfo() {
+    const std::string program = ProgramFile();
+    if (TVersionInfo::GetFileVersionInfoSize(program) == 0)
+        return;
+    const auto info = TVersionInfo::GetFileVersionInfo(program);
+    if (!info)
+        return;
+    std::array<std::string *, 10> fields = {
+        &FileDescriptor.CompanyName,     &FileDescriptor.FileDescription,  &FileDescriptor.FileVersion,
+        &FileDescriptor.InternalName,    &FileDescriptor.LegalCopyright,   &FileDescriptor.LegalTradeMarks,
+        &FileDescriptor.OriginalFileName, &FileDescriptor.ProductName,     &FileDescriptor.ProductVersion,
+        &FileDescriptor.Comments};
+    for (std::size_t i = 0; i < VersionKeys.size(); ++i) {
+        const std::string value =
+            info->VerQueryValue(std::string("\\StringFileInfo\\041604E4\\") + VersionKeys[i]).value_or("");
+        *fields[i] = std::string(VersionKeys[i]) == "FileVersion" ? Msg(msgVersion) + " " + value : value;
+    }
+}
+
+bool TConsole::RefuseWhenBusy() {
+    if (State < stIdle || Busy) {
+        StatusBar->SetPanelText(1, Msg(msgBusy));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,5 @@
+#include "Main.h"
+
+// Image-set commands.
+
+void TConsole::SalvarClick(QObject *) {}

@@ -1,0 +1,28 @@
+#include "StatusBar.h"
+
+TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent) {
+    QFont bold("Arial");
+    bold.setBold(true);
+    setFont(bold);
+    setSizeGripEnabled(true);
+}
+
+void TStatusBar::AddPanel(int width, const std::string &text) {
+    auto *label = new QLabel(QString::fromStdString(text), this);
+    label->setFont(font());
+    label->setMinimumWidth(width);
+    label->setFrameShape(QFrame::StyledPanel);
+    addWidget(label, m_panels.empty() ? 0 : 1);
+    m_panels.push_back(label);
+}
+
+void TStatusBar::SetPanelText(int panel, const std::string &text) {
+    if (panel >= 0 && panel < static_cast<int>(m_panels.size()))
+        m_panels[static_cast<std::size_t>(panel)]->setText(QString::fromStdString(text));
+}
+
+std::string TStatusBar::PanelText(int panel) const {
+    if (panel < 0 || panel >= static_cast<int>(m_panels.size()))
+        return {};
+    return m_panels[static_cast<std::size_t>(panel)]->text().toStdString();
+}

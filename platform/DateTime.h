@@ -1,0 +1,28 @@
+#pragma once
+// Date-times as the programs store them: a double counting days since
+// 1899-12-30 00:00, whose fraction is the time of day. Their text form is fixed,
+// "dd/mm/yyyy hh:nn:ss", and only the date at exactly midnight, so that a text
+// written by one program reads back unchanged in the other.
+
+#include <string>
+
+namespace platform {
+
+using TDateTime = double;
+
+struct DateParts {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+TDateTime EncodeDateTime(const DateParts &parts); // raises EConvertError on a bad date
+DateParts DecodeDateTime(TDateTime value);
+TDateTime Now();
+TDateTime Date(); // today at midnight
+// 1 Sunday .. 7 Saturday, as the original's DayOfWeek.
+int DayOfWeek(TDateTime value);
+
+std::string DateTimeToStr(TDateTime value);
+TDateTime StrToDateTime(const std::string &text); // raises EConvertError
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// The calling thread's last system error, in Windows/Winsock numbering, which the
+// error texts show and the recovery rules compare.
+
+namespace platform {
+
+enum LastErrorCode : int {
+    ERROR_SUCCESS_CODE = 0,
+    ERROR_FILE_NOT_FOUND_CODE = 2,
+    ERROR_PATH_NOT_FOUND_CODE = 3,
+    ERROR_ACCESS_DENIED_CODE = 5,
+    WSAEADDRNOTAVAIL_CODE = 10049,
+    WSAECONNRESET_CODE = 10054,
+    WSAETIMEDOUT_CODE = 10060,
+    WSAECONNREFUSED_CODE = 10061,
+    WSAEHOSTUNREACH_CODE = 10065,
+    WSAHOST_NOT_FOUND_CODE = 11001,
+};
+
+int GetLastError() noexcept;
+void SetLastError(int code) noexcept;
+
+// Maps a POSIX errno value to the Windows number the programs show.
+int LastErrorFromErrno(int err) noexcept;
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#include "MemoryStream.h"
+
+#include "AtomicFile.h"
+#include "Exceptions.h"
+#include "LastError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+
+void TMemoryStream::Write(const void *data, std::size_t count) {
+    if (count == 0)
+        return;
+    if (m_position + count > m_data.size())
+        m_data.resize(m_position + count);
+    std::memcpy(m_data.data() + m_position, data, count);
+    m_position += count;
+}
+
+std::size_t TMemoryStream::Read(void *data, std::size_t count) {
+    const std::size_t n = std::min(count, m_data.size() - m_position);
+    if (n)
+        std::memcpy(data, m_data.data() + m_position, n);
+    m_position += n;
+    return n;
+}
+
+void TMemoryStream::LoadFromFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetLastError(LastErrorFromErrno(errno));
+        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    }
+    m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m_position = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string &path) const {
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char *>(m_data.data()), m_data.size()));
+}
+
+} // namespace platform

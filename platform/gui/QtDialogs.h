@@ -1,0 +1,11 @@
+#pragma once
+#include "../Dialogs.h"
+
+class QWidget;
+
+namespace platform {
+
+// Real dialogs: Qt message boxes and file dialogs, and the X bell.
+std::shared_ptr<DialogProvider> CreateQtDialogs();
+
+} // namespace platform

@@ -1,0 +1,230 @@
+#include "Main.h"
+#include "Version.h"
+#include "ui_Main.h"
+
+#include "ScriptedDialogs.h"
+#include "TempDir.h"
+
+#include "platform/AppPath.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
+#include "platform/VersionInfo.h"
+#include "platform/gui/Application.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testing_support::ScopedDialogs;
+using testing_support::TempDir;
+
+namespace {
+
+class ConsoleFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramFolderForTesting(m_folder.Folder());
+        FileDescriptor = {};
+        Application()->ClearTerminated();
+    }
+    void TearDown() override {
+        m_console.reset();
+        SetProgramFolderForTesting("");
+        RegisterVersionResource(nullptr);
+        FileDescriptor = {};
+        Application()->ClearTerminated();
+    }
+    TConsole &Start() {
+        m_console = std::make_unique<TConsole>();
+        return *m_console;
+    }
+
+    TempDir m_folder;
+    ScopedDialogs m_dialogs;
+    std::unique_ptr<TConsole> m_console;
+};
+
+} // namespace
+
+TEST_F(ConsoleFixture, StartsWithDesignedStateAndWallpaperPath) {
+    TConsole &c = Start();
+    EXPECT_EQ(c.windowTitle().toStdString(), "Muralto");
+    EXPECT_EQ(c.State, stIdle);
+    EXPECT_FALSE(c.Busy);
+    EXPECT_EQ(WallpaperFile, m_folder.Folder() + "wallpaper.bmp");
+    EXPECT_EQ(TConsole::GetAppFilePath(), m_folder.Folder());
+    EXPECT_EQ(c.StatusBar->PanelText(0), "Procurando conexão...");
+    EXPECT_EQ(c.StatusBar->PanelText(1), "Status");
+    EXPECT_TRUE(MemStream);
+    EXPECT_EQ(Application()->HintHidePause(), 4500);
+}
+
+TEST_F(ConsoleFixture, CaptionCases) {
+    // A program without a version resource: the version part is empty.
+    TConsole &c = Start();
+    EXPECT_EQ(c.FormatCaption("/home/u/a.mrl"), "Muralto  [ /home/u/a.mrl ]");
+
+    RegisterConsoleVersion();
+    c.GetVersionInfo();
+    EXPECT_EQ(FileDescriptor.FileVersion, "Versão: 2.0.3.10");
+    EXPECT_EQ(FileDescriptor.ProductName, "Muralto");
+    EXPECT_EQ(FileDescriptor.OriginalFileName, "muralto.exe");
+    EXPECT_EQ(FileDescriptor.LegalTradeMarks, "Quendrix®");
+    EXPECT_EQ(FileDescriptor.Comments, "");
+    EXPECT_EQ(c.FormatCaption("/home/u/a.mrl"), "Muralto Versão: 2.0.3.10 [ /home/u/a.mrl ]");
+
+    // A translated version word takes the place of the built-in one.
+    c.Constants.Clear();
+    for (std::size_t i = 0; i < TMessageTable::BuiltIn().size(); ++i)
+        c.Constants.Append(i == 44 ? "Version:" : TMessageTable::BuiltIn()[i]);
+    c.GetVersionInfo();
+    EXPECT_EQ(c.FormatCaption("Natureza"), "Muralto Version: 2.0.3.10 [ Natureza ]");
+}
+
+TEST_F(ConsoleFixture, MessageTableIsEmptyPastTheEnd) {
+    TConsole &c = Start();
+    EXPECT_EQ(c.Constants.Count(), 88);
+    EXPECT_EQ(c.Msg(72), "Ocupado!");
+    EXPECT_EQ(c.Msg(87).empty(), false);
+    EXPECT_EQ(c.Msg(88), "");
+    EXPECT_EQ(c.Msg(-1), "");
+}
+
+TEST_F(ConsoleFixture, BusyRefusal) {
+    TConsole &c = Start();
+    struct Case { std::uint8_t state; bool busy; bool refused; };
+    const Case cases[] = {{stIdle, false, false}, {stRefreshing, false, true}, {stJobRunning, false, true}, {stIdle, true, true}};
+    for (const Case &k : cases) {
+        c.StatusBar->SetPanelText(1, "Status");
+        c.State = k.state;
+        c.Busy = k.busy;
+        EXPECT_EQ(c.RefuseWhenBusy(), k.refused);
+        EXPECT_EQ(c.StatusBar->PanelText(1), k.refused ? "Ocupado!" : "Status");
+    }
+}
+
+TEST_F(ConsoleFixture, ExitWithNeitherSetNorThemeAsks) {
+    TConsole &c = Start();
+    c.show();
+    m_dialogs->Answer(mrNo);
+    EXPECT_FALSE(c.close());
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, c.Msg(7));
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
+    EXPECT_FALSE(Application()->Terminated());
+    EXPECT_TRUE(MemStream) << "a refused exit frees nothing";
+
+    m_dialogs->Answer(mrYes);
+    EXPECT_TRUE(c.close());
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_FALSE(MemStream);
+    EXPECT_EQ(c.StatusBar->PanelText(1), "Finalizando, aguarde...");
+    EXPECT_EQ(c.ui->AppExit->toolTip().toStdString(), "Finalizando, aguarde...");
+}
+
+TEST_F(ConsoleFixture, ExitWithThemeOnlyRecommendsASet) {
+    TConsole &c = Start();
+    c.Cfg.Theme = "Natureza";
+    m_dialogs->Answer(mrNo);
+    EXPECT_FALSE(c.close());
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    const std::string &text = m_dialogs->boxes[0].text;
+    EXPECT_NE(text.find("no minimo um\rpapel de parede"), std::string::npos) << text;
+    EXPECT_NE(text.find("off-line.\rSair do plicativo"), std::string::npos) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos);
+}
+
+TEST_F(ConsoleFixture, ExitWithSetInUseAsksNothing) {
+    TConsole &c = Start();
+    c.Cfg.FileInUse = m_folder.File("a.mrl");
+    EXPECT_TRUE(c.close());
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_TRUE(Application()->Terminated());
+}
+
+TEST_F(ConsoleFixture, SairWithModifiedSetAsksToSave) {
+    TConsole &c = Start();
+    c.Cfg.FileInUse = m_folder.File("a.mrl");
+    c.Modified = true;
+
+    m_dialogs->Answer(mrCancel);
+    c.SairClick(nullptr);
+    EXPECT_FALSE(Application()->Terminated());
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, c.Msg(20));
+    EXPECT_EQ(m_dialogs->boxes[0].buttons, unsigned(mbYes | mbNo | mbCancel));
+
+    m_dialogs->Answer(mrNo);
+    c.SairClick(nullptr);
+    EXPECT_TRUE(Application()->Terminated());
+}
+
+TEST_F(ConsoleFixture, ExceptionHandlerSilentNumbers) {
+    TConsole &c = Start();
+    struct Case { int error; bool shown; };
+    const Case cases[] = {{0, false}, {10049, false}, {10065, false}, {10061, true}, {2, true}};
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        c.State = stJobRunning;
+        c.Busy = true;
+        c.ui->CheckList->setCursor(Qt::WaitCursor);
+        c.ui->Browser->setCursor(Qt::WaitCursor);
+        if (k.shown)
+            m_dialogs->Answer(mrOk);
+        SetLastError(k.error);
+        c.AppEventsException(nullptr, EConvertError("falhou"));
+        EXPECT_EQ(c.State, stIdle);
+        EXPECT_FALSE(c.Busy);
+        EXPECT_FALSE(c.ui->CheckList->testAttribute(Qt::WA_SetCursor));
+        EXPECT_FALSE(c.ui->Browser->testAttribute(Qt::WA_SetCursor));
+        ASSERT_EQ(m_dialogs->boxes.size(), k.shown ? 1u : 0u) << k.error;
+        if (k.shown) {
+            EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+            EXPECT_EQ(m_dialogs->boxes[0].text,
+                      "Erro Nº " + std::to_string(k.error) +
+                          " \r falhou | \r Se este erro ocorrer periodicamente, por favor, informe-nos através do e-mail " +
+                          SupportAddress + ".");
+        }
+    }
+    SetLastError(0);
+}
+
+namespace {
+// An object whose event handler raises, as a faulty handler would.
+class Raiser : public QObject {
+protected:
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::User) {
+            SetLastError(10061);
+            throw EIdSocketError(10061, "Connection refused");
+        }
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST_F(ConsoleFixture, EscapingExceptionReachesTheHandler) {
+    TConsole &c = Start();
+    c.State = stRefreshing;
+    Raiser raiser;
+    m_dialogs->Answer(mrOk);
+    QCoreApplication::postEvent(&raiser, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&raiser);
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("Connection refused"), std::string::npos);
+    EXPECT_EQ(c.State, stIdle);
+    SetLastError(0);
+}
+
+TEST_F(ConsoleFixture, AbortIsSilent) {
+    TConsole &c = Start();
+    c.State = stJobRunning;
+    SetLastError(5);
+    Application()->HandleException(nullptr, std::make_exception_ptr(EAbort("")));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(c.State, stJobRunning);
+    SetLastError(0);
+}

@@ -1,0 +1,142 @@
+#include "ImageSetFile.h"
+
+#include "platform/AnsiText.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+[[noreturn]] void FailOpen(const std::string &path, int err) {
+    SetLastError(LastErrorFromErrno(err));
+    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err));
+}
+
+std::string ReadAll(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FailOpen(path, errno);
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            FailOpen(path, err);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+[[noreturn]] void ListIndexError() { throw EListError("List index out of bounds (1)"); }
+
+} // namespace
+
+std::vector<std::string> SplitImageSetLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::string> ReadImageSetLines(const std::string &path) {
+    std::string text = AnsiTextToUtf8(ReadAll(path));
+    // A byte-order mark that an editor put in front of a UTF-8 file is no
+    // part of the first flag.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    return SplitImageSetLines(text);
+}
+
+TImageSetEntry ParseImageSetLine(std::string_view line) {
+    const std::size_t bar = line.find('|');
+    if (bar == std::string_view::npos)
+        ListIndexError();
+    const std::size_t next = line.find('|', bar + 1);
+    const std::string_view entry =
+        line.substr(bar + 1, next == std::string_view::npos ? std::string_view::npos : next - bar - 1);
+    if (entry.empty())
+        ListIndexError();
+    return {std::string(entry), line.substr(0, bar) == "1"};
+}
+
+std::vector<TImageSetEntry> LoadImageSet(const std::string &path) {
+    std::vector<TImageSetEntry> entries;
+    for (const std::string &line : ReadImageSetLines(path))
+        entries.push_back(ParseImageSetLine(line));
+    return entries;
+}
+
+std::vector<TCheckedImageLine> CheckedImageLines(const std::vector<std::string> &lines) {
+    std::vector<TCheckedImageLine> checked;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        if (line.find("1|") == std::string::npos)
+            continue;
+        // Two characters, not two bytes: a flag may be any character.
+        std::size_t cut = 0;
+        for (int chars = 0; chars < 2 && cut < line.size(); ++chars) {
+            ++cut;
+            while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+                ++cut;
+        }
+        checked.push_back({static_cast<int>(i), line.substr(cut)});
+    }
+    return checked;
+}
+
+bool IsValidImageSetEntry(std::string_view text) {
+    return !text.empty() && text.find_first_of("|\r\n") == std::string_view::npos;
+}
+
+std::string FormatImageSet(const std::vector<TImageSetEntry> &entries) {
+    std::string bytes;
+    for (const TImageSetEntry &e : entries) {
+        bytes += e.Checked ? "1|" : "0|";
+        bytes += e.Text;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void SaveImageSet(const std::string &path, const std::vector<TImageSetEntry> &entries) {
+    for (const TImageSetEntry &e : entries) {
+        if (!IsValidImageSetEntry(e.Text)) {
+            SetLastError(13); // ERROR_INVALID_DATA: a number the error box shows
+            throw EFCreateError("Cannot create file \"" + path + "\". The entry \"" + e.Text +
+                                "\" cannot be stored in an image set.");
+        }
+    }
+    // The rename would replace a file that its owner made read-only; refuse
+    // as writing into it would.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED_CODE);
+        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EACCES));
+    }
+    WriteFileAtomically(path, FormatImageSet(entries));
+}

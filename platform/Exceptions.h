@@ -47,6 +47,14 @@ MURALTO_EXCEPTION(EIdConnClosedGracefully, EIdException)
 MURALTO_EXCEPTION(EIdClosedSocket, EIdException)
 MURALTO_EXCEPTION(EIdNotConnected, EIdException)
 MURALTO_EXCEPTION(EIdReadTimeout, EIdException)
+// A URL whose scheme is not http or https (also as the target of a redirect).
+MURALTO_EXCEPTION(EIdUnknownProtocol, EIdException)
+// A URL or a header value with a line break or another control character.
+MURALTO_EXCEPTION(EIdInvalidRequest, EIdException)
+// A client used again while a transfer of it waits further down the stack.
+MURALTO_EXCEPTION(EIdClientBusy, EIdException)
+// A reply larger than the client's download limit.
+MURALTO_EXCEPTION(EIdDownloadLimit, EIdException)
 
 class EIdSocketError : public EIdException {
 public:

@@ -20,6 +20,7 @@ int LastErrorFromErrno(int err) noexcept {
     case EACCES:
     case EPERM: return ERROR_ACCESS_DENIED_CODE;
     case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL_CODE;
+    case ECONNABORTED: return WSAECONNABORTED_CODE;
     case ECONNRESET: return WSAECONNRESET_CODE;
     case ETIMEDOUT: return WSAETIMEDOUT_CODE;
     case ECONNREFUSED: return WSAECONNREFUSED_CODE;

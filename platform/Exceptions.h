@@ -39,6 +39,10 @@ MURALTO_EXCEPTION(EInvalidGraphic, Exception)
 MURALTO_EXCEPTION(EJPEG, EInvalidGraphic)
 MURALTO_EXCEPTION(ERegistryException, Exception)
 MURALTO_EXCEPTION(EXMLDocError, Exception)
+// A document that cannot be read or is not well-formed XML.
+MURALTO_EXCEPTION(EDOMParseError, Exception)
+// A node or document that does not have the interface asked for.
+MURALTO_EXCEPTION(EIntfCastError, Exception)
 MURALTO_EXCEPTION(EThread, Exception)
 
 // Errors of the network layer.

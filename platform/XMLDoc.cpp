@@ -1,5 +1,6 @@
 #include "XMLDoc.h"
 
+#include "AnsiText.h"
 #include "AtomicFile.h"
 #include "Exceptions.h"
 #include "Format.h"
@@ -135,7 +136,9 @@ std::string TextOf(xmlNode *element) { return S(SingleTextNode(element)->content
 
 void SetTextOf(xmlNode *element, const std::string &value) {
     // On a text node the value is taken as it stands: no markup, no entities.
-    xmlNodeSetContent(SingleTextNode(element), X(value));
+    // Bytes that are not UTF-8 are taken as windows-1252, so that a save never
+    // writes a file the parser rejects.
+    xmlNodeSetContent(SingleTextNode(element), X(AnsiTextToUtf8(value)));
 }
 
 // Restores libxml2's indentation settings when the dump is done.
@@ -255,8 +258,8 @@ std::string TXMLNode::Attribute(const std::string &name) {
 }
 
 void TXMLNode::SetAttribute(const std::string &name, const std::string &value) {
-    // The value is stored as it stands; the serialiser escapes it.
-    if (!xmlSetNsProp(m_node, nullptr, X(name), X(value)))
+    // The value is stored as it stands (UTF-8, as for texts); the serialiser escapes it.
+    if (!xmlSetNsProp(m_node, nullptr, X(name), X(AnsiTextToUtf8(value))))
         throw EXMLDocError("Attribute \"" + name + "\" cannot be set");
 }
 

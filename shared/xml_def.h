@@ -95,7 +95,8 @@ public:
 // The theme names: the node-collection operations over its `line` items.
 class IXMLLinesType : public virtual platform::IXMLNodeCollection {};
 
-class IXMLBannerType : public virtual platform::IXMLNode {
+// The banner and the mini banner have one shape and an interface each.
+class IXMLBannerShape : public virtual platform::IXMLNode {
 public:
     virtual std::string Get_Url() = 0;
     virtual std::string Get_Picture() = 0;
@@ -105,15 +106,8 @@ public:
     virtual void Set_Hint(const std::string &Value) = 0;
 };
 
-class IXMLMinibannerType : public virtual platform::IXMLNode {
-public:
-    virtual std::string Get_Url() = 0;
-    virtual std::string Get_Picture() = 0;
-    virtual std::string Get_Hint() = 0;
-    virtual void Set_Url(const std::string &Value) = 0;
-    virtual void Set_Picture(const std::string &Value) = 0;
-    virtual void Set_Hint(const std::string &Value) = 0;
-};
+class IXMLBannerType : public IXMLBannerShape {};
+class IXMLMinibannerType : public IXMLBannerShape {};
 
 // --------------------------------------------------------------------- classes
 
@@ -193,7 +187,6 @@ public:
     using TLineList::TLineList;
 };
 
-// The banner and the mini banner have one shape.
 template <class Interface>
 class TXMLBannerShape : public platform::TXMLNode, public Interface {
 public:

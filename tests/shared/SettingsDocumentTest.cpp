@@ -167,6 +167,16 @@ TEST_F(SettingsDocument, SetterWritesTextAsItStands) {
     EXPECT_EQ(LoadSettingsDocument(File())->Get_Systargets()->Get_Mailprot()->Get_Pass(), "a\"<b>&");
 }
 
+TEST_F(SettingsDocument, SetterTakesBytesThatAreNotUtf8AsWindows1252) {
+    auto root = Load(kSettings);
+    root->Get_Sysdef()->Set_Version("Vers\xE3o 2.0 \x80");
+    root->Get_Systargets()->Get_Mailprot()->Set_User("Jo\xE3o");
+    root->OwnerDocument()->SaveToFile(File());
+    auto again = LoadSettingsDocument(File());
+    EXPECT_EQ(again->Get_Sysdef()->Get_Version(), "Vers\u00e3o 2.0 \u20ac");
+    EXPECT_EQ(again->Get_Systargets()->Get_Mailprot()->Get_User(), "Jo\u00e3o");
+}
+
 TEST_F(SettingsDocument, ListCountsLineItemsOnlyAndChecksBounds) {
     auto root = Load(WithSystargets("<themes><lines><line>A</line><other>x</other><!-- c -->"
                                     "<line>B</line><Line>no</Line><line>C</line></lines></themes>"));

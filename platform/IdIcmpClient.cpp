@@ -69,7 +69,7 @@ private:
 
 class LinuxIcmpEcho : public IcmpEcho {
 public:
-    TReplyStatus Echo(const std::string &address, int timeoutMs) override {
+    TReplyStatus Echo(const std::string &address, int timeoutMs, const std::atomic<bool> &cancel) override {
         in_addr destination{};
         if (inet_pton(AF_INET, address.c_str(), &destination) != 1)
             RaiseSocketError(WSAHOST_NOT_FOUND_CODE, "Invalid address " + address);
@@ -116,7 +116,7 @@ public:
         const auto deadline = start + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline)
+            if (now >= deadline || cancel)
                 return {};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             pollfd p{fd, POLLIN, 0};
@@ -255,6 +255,7 @@ void SetIcmpEchoFactoryForTesting(std::function<std::unique_ptr<IcmpEcho>()> fac
 
 const TReplyStatus &TIdIcmpClient::Ping() {
     m_reply = {};
+    m_cancel = false;
     in_addr address{};
     std::string dotted;
     if (inet_pton(AF_INET, m_host.c_str(), &address) == 1) {
@@ -272,7 +273,7 @@ const TReplyStatus &TIdIcmpClient::Ping() {
     // "0.0.0.0", an echo to it would pass for its own answer.
     if (dotted == "0.0.0.0")
         RaiseSocketError(WSAEADDRNOTAVAIL_CODE, "Cannot assign requested address.");
-    m_reply = CreateIcmpEcho()->Echo(dotted, m_receiveTimeout);
+    m_reply = CreateIcmpEcho()->Echo(dotted, m_receiveTimeout, m_cancel);
     return m_reply;
 }
 

@@ -15,6 +15,7 @@
 // datagram ICMP socket and falls back to a raw socket where the system allows
 // no datagram ones (never a shell command); tests may install another.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,11 +30,12 @@ struct TReplyStatus {
     int MsRoundTripTime = 0;
 };
 
-// One echo to an address (dotted text, already resolved).
+// One echo to an address (dotted text, already resolved). A wait that sees
+// cancel set ends at once as timed out.
 class IcmpEcho {
 public:
     virtual ~IcmpEcho() = default;
-    virtual TReplyStatus Echo(const std::string &address, int timeoutMs) = 0;
+    virtual TReplyStatus Echo(const std::string &address, int timeoutMs, const std::atomic<bool> &cancel) = 0;
 };
 
 // The Linux echo.
@@ -51,11 +53,15 @@ public:
     // Sends one echo request and returns the reply (also kept in ReplyStatus).
     const TReplyStatus &Ping();
     const TReplyStatus &ReplyStatus() const { return m_reply; }
+    // Ends the wait of a Ping under way (from a handler run by its event
+    // processing): it returns as timed out.
+    void Cancel() { m_cancel = true; }
 
 private:
     std::string m_host;
     int m_receiveTimeout = 5000;
     TReplyStatus m_reply;
+    std::atomic<bool> m_cancel{false};
 };
 
 } // namespace platform

@@ -1,0 +1,42 @@
+#include "LocalPictureName.h"
+
+#include "ShareMisc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool EndsWith(const std::string &s, const std::string &end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
+bool IsRefusedPictureName(const std::string &folder, const std::string &name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        return true;
+    const std::string lower = Lower(name);
+    for (const char *own : {"muralto.xml", "wallpaper.bmp", "muralto.hlp", "muralto", "trayvo", "muralto.exe",
+                            "trayvo.exe"})
+        if (lower == own)
+            return true;
+    if ((lower.rfind("lang", 0) == 0 && EndsWith(lower, ".xml")) || EndsWith(lower, ".mrl"))
+        return true;
+    // A program or library of the folder.
+    struct stat st {};
+    const std::string path = folder + name;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+}
+
+std::string LocalPictureFile(const std::string &folder, const std::string &url) {
+    const std::string name = ExtractUrlFileName(url);
+    return IsRefusedPictureName(folder, name) ? std::string() : folder + name;
+}

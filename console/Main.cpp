@@ -52,6 +52,7 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 
     connect(ui->AppExit, &QToolButton::clicked, this, [this] { SairClick(ui->AppExit); });
     connect(ui->Sair, &QAction::triggered, this, [this] { SairClick(ui->Sair); });
+    SetUpImageSet();
 
     if (auto *app = Application())
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
@@ -75,12 +76,13 @@ void TConsole::FormCreate(QObject *) {
     WallpaperFile = GetAppFilePath() + "wallpaper.bmp";
     State = stIdle;
     Busy = false;
+    const bool setReopened = ReopenFileSet();
     if (auto *app = Application())
         app->SetHintHidePause(4500);
     GetVersionInfo();
-    if (!Cfg.FileInUse.empty())
+    if (setReopened)
         setWindowTitle(QString::fromStdString(FormatCaption(Cfg.FileInUse)));
-    else if (!Cfg.Theme.empty())
+    else if (Cfg.FileInUse.empty() && !Cfg.Theme.empty())
         setWindowTitle(QString::fromStdString(FormatCaption(Cfg.Theme)));
 }
 

@@ -24,6 +24,7 @@ class Console;
 }
 
 class QCloseEvent;
+class QMenu;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -41,8 +42,38 @@ public:
     void FormClose(QObject *sender, TCloseAction &action);
     void FormDestroy(QObject *sender);
     void SairClick(QObject *sender);
-    void SalvarClick(QObject *sender);
     void AppEventsException(QObject *sender, const std::exception &e);
+
+    // Image sets: the set commands (MainImageSet.cpp).
+    void SaveFileSet(const std::string &fileName);
+    void LoadFileSet(const std::string &fileName);
+    void NovoClick(QObject *sender);
+    void AbrirClick(QObject *sender);
+    void SalvarClick(QObject *sender);
+    void SalvarComoClick(QObject *sender);
+    void FecharClick(QObject *sender);
+    // Adds text as a checked entry (at its sorted place in a sorted list) and
+    // marks the set modified; returns its index. Text that the set file
+    // cannot hold (empty, "|", a line break) is refused with a message: -1.
+    int AddImageSetEntry(const std::string &text);
+
+    // Image sets: editing the list, the pages and the files frame (MainImageList.cpp).
+    void CheckListClickCheck(QObject *sender);
+    void CheckListKeyUp(QObject *sender, int key);
+    void ItemDeleteClick(QObject *sender);
+    void MoveDownClick(QObject *sender);
+    void ListSortClick(QObject *sender);
+    void FileSetFileListKeyUp(QObject *sender, int key);
+    void File_FrameClick(QObject *sender);
+    void FileSetFileListEnter(QObject *sender);
+    void ImagesPanelClick(QObject *sender);
+    void Nav_BackEnter(QObject *sender);
+    void BrowserPanelClick(QObject *sender);
+
+    // The preview of a file of the files frame or of the selected entry
+    // (MainPreview.cpp).
+    void Frame_FileSet1FileListDblClick(QObject *sender);
+    void ItemPreviewClick(QObject *sender);
 
     static std::string GetAppFilePath();
     std::string FormatCaption(const std::string &name) const;
@@ -59,17 +90,29 @@ public:
     std::unique_ptr<Ui::Console> ui;
     TStatusBar *StatusBar = nullptr;
     TMessageTable Constants;
+    QMenu *PopupMenu = nullptr;
 
     // Fields.
     std::shared_ptr<platform::TBitmap> WallBitmap;
     std::atomic<bool> Busy{false};
     TConfig Cfg;
     bool Modified = false;
-    std::int32_t SavedIndex = -1;
+    std::int32_t SavedIndex = 0;
     std::atomic<std::uint8_t> State{stIdle};
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void SetUpImageSet();
+    // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
+    // cannot. True when the set was loaded.
+    bool ReopenFileSet();
+
+    // The list does not hold the set named by Cfg.FileInUse: its load failed
+    // (at start-up, or an Open that stopped at a bad line after the list was
+    // cleared). Save then asks for a name instead of writing over that file.
+    bool m_IncompleteLoad = false;
 };
 
 // The main window.

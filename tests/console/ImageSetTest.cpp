@@ -1,0 +1,520 @@
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "ScriptedDialogs.h"
+#include "TempDir.h"
+
+#include "shared/ImageSetFile.h"
+
+#include "platform/AppPath.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/VirtualKey.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace platform;
+using testing_support::ScopedDialogs;
+using testing_support::TempDir;
+
+namespace {
+
+struct Entry {
+    std::string text;
+    bool checked;
+    bool operator==(const Entry &) const = default;
+};
+
+void PrintTo(const Entry &e, std::ostream *os) { *os << (e.checked ? "1|" : "0|") << e.text; }
+
+class ImageSetFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The registry store lives under the configuration folder.
+        const char *old = std::getenv("XDG_CONFIG_HOME");
+        m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+        SetProgramFolderForTesting(m_folder.Folder());
+        FileDescriptor = {};
+        Application()->ClearTerminated();
+    }
+    void TearDown() override {
+        m_console.reset();
+        SetProgramFolderForTesting("");
+        FileDescriptor = {};
+        Application()->ClearTerminated();
+        if (m_oldConfig)
+            setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        SetLastError(0);
+    }
+    TConsole &Start() {
+        m_console = std::make_unique<TConsole>();
+        return *m_console;
+    }
+    TCheckListBox &List() { return *m_console->ui->CheckList; }
+    std::vector<Entry> Entries() {
+        std::vector<Entry> out;
+        for (int i = 0; i < List().Count(); ++i)
+            out.push_back({List().Item(i), List().Checked(i)});
+        return out;
+    }
+    void Fill(const std::vector<Entry> &entries) {
+        for (const Entry &e : entries)
+            List().SetChecked(m_console->AddImageSetEntry(e.text), e.checked);
+    }
+    std::string Caption() const { return m_console->windowTitle().toStdString(); }
+
+    TempDir m_config;
+    TempDir m_folder;
+    TempDir m_sets;
+    std::optional<std::string> m_oldConfig;
+    ScopedDialogs m_dialogs;
+    std::unique_ptr<TConsole> m_console;
+};
+
+const std::vector<Entry> Three = {{"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"http://www.example.com/C.jpg", true}};
+const char *const ThreeBytes = "1|/home/u/b.jpg\r\n0|/home/u/a.jpg\r\n1|http://www.example.com/C.jpg\r\n";
+
+} // namespace
+
+TEST_F(ImageSetFixture, StartsWithAnEmptyUnmodifiedSet) {
+    TConsole &c = Start();
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(c.SavedIndex, 0);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_FALSE(List().Sorted());
+    EXPECT_EQ(List().palette().color(QPalette::Base), QColor(255, 255, 210));
+    EXPECT_EQ(c.ui->FileSet->FileList->Mask(), "*.bmp;*.jpg;*.jpeg");
+    QStringList menu;
+    for (QAction *a : c.PopupMenu->actions())
+        menu << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(menu.join(","), "Mover para cima,Mover para baixo,Preview,Deletar,Organizar,"
+                              "Aplicar imagem como papel de parede,-,Compartilhar imagem");
+    QStringList file;
+    for (QAction *a : c.ui->Arquivos->actions())
+        file << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(file.join(","), "Novo,Abrir,Salvar,Salvar como...,Fechar,-,Arquivos e pastas,-,&Sair");
+}
+
+TEST_F(ImageSetFixture, SaveOfAnUnnamedSetAsksForANameAndWritesExactBytes) {
+    TConsole &c = Start();
+    Fill(Three);
+    EXPECT_TRUE(c.Modified);
+    const std::string path = m_sets.File("tres.mrl");
+    m_dialogs->AnswerFile(path);
+    c.SalvarClick(nullptr);
+    ASSERT_EQ(m_dialogs->fileDialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs->fileDialogs[0].filter, "Muralto (*.mrl)|*.mrl");
+    EXPECT_EQ(m_dialogs->fileDialogs[0].defaultExt, "mrl");
+    EXPECT_EQ(m_sets.Read("tres.mrl"), ThreeBytes);
+    EXPECT_EQ(c.Cfg.FileInUse, path);
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(Caption(), c.FormatCaption(path));
+
+    // Save of a named set writes without a dialog and leaves the caption.
+    List().SetChecked(1, true);
+    c.Modified = true;
+    c.setWindowTitle("other");
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_dialogs->fileDialogs.size(), 1u);
+    EXPECT_EQ(m_sets.Read("tres.mrl"), "1|/home/u/b.jpg\r\n1|/home/u/a.jpg\r\n1|http://www.example.com/C.jpg\r\n");
+    EXPECT_EQ(Caption(), "other");
+    EXPECT_FALSE(c.Modified);
+
+    // An empty set is an empty file.
+    c.FecharClick(nullptr);
+    m_dialogs->AnswerFile(m_sets.File("vazio.mrl"));
+    c.SalvarComoClick(nullptr);
+    EXPECT_EQ(m_sets.Read("vazio.mrl"), "");
+}
+
+TEST_F(ImageSetFixture, SaveAsCancelledChangesNothing) {
+    TConsole &c = Start();
+    Fill(Three);
+    for (std::optional<std::string> answer : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        m_dialogs->AnswerFile(answer);
+        c.SalvarComoClick(nullptr);
+        EXPECT_TRUE(c.Modified);
+        EXPECT_EQ(c.Cfg.FileInUse, "");
+        EXPECT_EQ(Caption(), "Muralto");
+    }
+}
+
+TEST_F(ImageSetFixture, AFailedSaveKeepsNameModifiedAndCaption) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", "1|/home/u/old.jpg\r\n");
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    Fill({{"/home/u/new.jpg", true}});
+    const std::string caption = Caption();
+    m_dialogs->AnswerFile(m_sets.File("no/such/folder/b.mrl"));
+    EXPECT_THROW(c.SalvarComoClick(nullptr), EFCreateError);
+    EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("a.mrl"));
+    EXPECT_TRUE(c.Modified);
+    EXPECT_EQ(Caption(), caption);
+    EXPECT_EQ(m_sets.Read("a.mrl"), "1|/home/u/old.jpg\r\n");
+}
+
+TEST_F(ImageSetFixture, OpenLoadsEntriesWithTheirMarks) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", "1|/home/u/b.jpg\n0|/home/u/a.jpg\r2|x.jpg\r\nx|y.jpg");
+    c.ui->Notebook->setCurrentIndex(1);
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    const std::vector<Entry> expected = {{"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"x.jpg", false}, {"y.jpg", false}};
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("a.mrl"));
+    EXPECT_EQ(Caption(), c.FormatCaption(m_sets.File("a.mrl")));
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(m_dialogs->fileDialogs[0].filter, "Muralto (*.mrl)|*.mrl");
+}
+
+TEST_F(ImageSetFixture, OpenWhileANamedSetIsModifiedRunsSaveAsFirst) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", "1|/home/u/a.jpg\r\n");
+    m_sets.Write("b.mrl", "0|/home/u/b.jpg\r\n");
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    Fill({{"/home/u/added.jpg", true}});
+
+    m_dialogs->AnswerFile(m_sets.File("copy.mrl")); // Save As
+    m_dialogs->AnswerFile(m_sets.File("b.mrl"));    // Open
+    c.AbrirClick(nullptr);
+    ASSERT_EQ(m_dialogs->fileDialogs.size(), 3u);
+    EXPECT_EQ(m_dialogs->fileDialogs[1].title, "Salvar como");
+    EXPECT_EQ(m_dialogs->fileDialogs[2].title, "Abrir");
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "no question is asked";
+    EXPECT_EQ(m_sets.Read("copy.mrl"), "1|/home/u/a.jpg\r\n1|/home/u/added.jpg\r\n");
+    EXPECT_EQ(m_sets.Read("a.mrl"), "1|/home/u/a.jpg\r\n");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"/home/u/b.jpg", false}}));
+    EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("b.mrl"));
+}
+
+TEST_F(ImageSetFixture, OpenWhileAnUnnamedSetIsModifiedLosesTheChanges) {
+    TConsole &c = Start();
+    m_sets.Write("b.mrl", "0|/home/u/b.jpg\r\n");
+    Fill({{"/home/u/added.jpg", true}});
+    m_dialogs->AnswerFile(m_sets.File("b.mrl"));
+    c.AbrirClick(nullptr);
+    ASSERT_EQ(m_dialogs->fileDialogs.size(), 1u);
+    EXPECT_EQ(m_dialogs->fileDialogs[0].title, "Abrir");
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"/home/u/b.jpg", false}}));
+    EXPECT_FALSE(c.Modified);
+}
+
+TEST_F(ImageSetFixture, OpenCancelledOrUnreadableLeavesEverything) {
+    TConsole &c = Start();
+    Fill(Three);
+    m_dialogs->AnswerFile(std::nullopt);
+    c.AbrirClick(nullptr);
+    EXPECT_EQ(Entries(), Three);
+
+    m_dialogs->AnswerFile(m_sets.File("missing.mrl"));
+    EXPECT_THROW(c.AbrirClick(nullptr), EFOpenError);
+    EXPECT_EQ(Entries(), Three);
+    EXPECT_TRUE(c.Modified);
+    EXPECT_EQ(c.Cfg.FileInUse, "");
+    EXPECT_EQ(Caption(), "Muralto");
+}
+
+TEST_F(ImageSetFixture, CloseAsksOnlyWhenModified) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", ThreeBytes);
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+
+    // Unmodified: no question.
+    c.FecharClick(nullptr);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_EQ(c.Cfg.FileInUse, "");
+    EXPECT_EQ(Caption(), "Muralto 2.0");
+
+    // Modified, Cancel: nothing saved, the set is closed all the same.
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    Fill({{"/home/u/z.jpg", true}});
+    m_dialogs->Answer(mrCancel);
+    c.FecharClick(nullptr);
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo atual foi alterado, deseja salvar as alterações?");
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(m_dialogs->boxes[0].buttons, unsigned(mbOK | mbCancel));
+    EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_FALSE(c.Modified);
+
+    // Modified, OK: saved under its name.
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    Fill({{"/home/u/z.jpg", false}});
+    m_dialogs->Answer(mrOk);
+    c.FecharClick(nullptr);
+    EXPECT_EQ(m_sets.Read("a.mrl"), std::string(ThreeBytes) + "0|/home/u/z.jpg\r\n");
+    EXPECT_EQ(List().Count(), 0);
+
+    // Unnamed and modified, OK: Save As.
+    Fill({{"/home/u/z.jpg", true}});
+    m_dialogs->Answer(mrOk);
+    m_dialogs->AnswerFile(m_sets.File("novo.mrl"));
+    c.FecharClick(nullptr);
+    EXPECT_EQ(m_sets.Read("novo.mrl"), "1|/home/u/z.jpg\r\n");
+    EXPECT_EQ(c.Cfg.FileInUse, "");
+    EXPECT_EQ(Caption(), "Muralto 2.0");
+}
+
+TEST_F(ImageSetFixture, NewClosesAndNamesTheSetUnnamed) {
+    TConsole &c = Start();
+    Fill(Three);
+    m_dialogs->Answer(mrCancel);
+    c.NovoClick(nullptr);
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(Caption(), "Muralto [ Sem nome ]");
+}
+
+TEST_F(ImageSetFixture, MovesExchangeNeighboursAndStopAtTheEnds) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", ThreeBytes);
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    QAction *up = c.ui->MoveUp;
+    QAction *down = c.ui->MoveDown;
+
+    List().SetItemIndex(2);
+    c.MoveDownClick(down);
+    EXPECT_EQ(Entries(), Three) << "the last entry does not move down";
+    EXPECT_EQ(List().ItemIndex(), 2);
+    List().SetItemIndex(0);
+    c.MoveDownClick(up);
+    EXPECT_EQ(Entries(), Three) << "the first entry does not move up";
+    List().SetItemIndex(-1);
+    c.MoveDownClick(down);
+    c.MoveDownClick(up);
+    EXPECT_EQ(Entries(), Three) << "nothing moves without a selection";
+
+    List().SetItemIndex(0);
+    c.MoveDownClick(down);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{Three[1], Three[0], Three[2]}));
+    EXPECT_EQ(List().ItemIndex(), 1);
+    c.MoveDownClick(down);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{Three[1], Three[2], Three[0]}));
+    EXPECT_EQ(List().ItemIndex(), 2);
+    c.MoveDownClick(up);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{Three[1], Three[0], Three[2]}));
+    EXPECT_EQ(List().ItemIndex(), 1);
+
+    // Moves do not mark the set modified: Close asks nothing and saves nothing.
+    EXPECT_FALSE(c.Modified);
+    c.FecharClick(nullptr);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+}
+
+TEST_F(ImageSetFixture, MovedOrderIsWhatSaveWrites) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", ThreeBytes);
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    List().SetItemIndex(2);
+    c.MoveDownClick(c.ui->MoveUp);
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_sets.Read("a.mrl"), "1|/home/u/b.jpg\r\n1|http://www.example.com/C.jpg\r\n0|/home/u/a.jpg\r\n");
+}
+
+TEST_F(ImageSetFixture, SortedModeIgnoresCaseAndLastsUntilTheEnd) {
+    TConsole &c = Start();
+    Fill({{"b.jpg", true}, {"C.jpg", false}, {"a.jpg", false}, {"B.bmp", true}});
+    c.Modified = false;
+    List().SetItemIndex(1); // C.jpg
+    c.ListSortClick(c.ui->ListSort);
+    EXPECT_TRUE(c.Modified);
+    EXPECT_TRUE(List().Sorted());
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"a.jpg", false}, {"B.bmp", true}, {"b.jpg", true}, {"C.jpg", false}}));
+    EXPECT_EQ(List().ItemIndex(), 3) << "the selection follows its entry";
+
+    // An added entry takes its sorted place and is the one checked.
+    EXPECT_EQ(c.AddImageSetEntry("Ab.jpg"), 1);
+    EXPECT_EQ(List().Item(1), "Ab.jpg");
+    EXPECT_TRUE(List().Checked(1));
+    EXPECT_FALSE(List().Checked(0));
+
+    // Across Close and Open: loaded entries take their sorted places, each
+    // with the mark of its own line, and Save writes that order.
+    m_dialogs->Answer(mrCancel);
+    c.FecharClick(nullptr);
+    EXPECT_TRUE(List().Sorted());
+    m_sets.Write("s.mrl", "0|zeta.jpg\r\n1|Alfa.jpg\r\n0|beta.jpg\r\n1|alfa.bmp\r\n");
+    m_dialogs->AnswerFile(m_sets.File("s.mrl"));
+    c.AbrirClick(nullptr);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa.bmp", true}, {"Alfa.jpg", true}, {"beta.jpg", false}, {"zeta.jpg", false}}));
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_sets.Read("s.mrl"), "1|alfa.bmp\r\n1|Alfa.jpg\r\n0|beta.jpg\r\n0|zeta.jpg\r\n");
+
+    // Moving still works in a sorted list.
+    List().SetItemIndex(3);
+    c.MoveDownClick(c.ui->MoveUp);
+    EXPECT_EQ(List().Item(2), "zeta.jpg");
+}
+
+TEST_F(ImageSetFixture, DeleteRemovesTheSelectedEntry) {
+    TConsole &c = Start();
+    Fill(Three);
+    c.Modified = false;
+    c.CheckListKeyUp(nullptr, VK_DELETE);
+    EXPECT_EQ(List().Count(), 3) << "no selection, nothing deleted";
+    EXPECT_FALSE(c.Modified);
+
+    List().SetItemIndex(1);
+    c.ItemDeleteClick(c.ui->ItemDelete);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{Three[0], Three[2]}));
+    EXPECT_TRUE(c.Modified);
+
+    // The real key on the list.
+    List().SetItemIndex(0);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&List(), &release);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{Three[2]}));
+    QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    List().SetItemIndex(0);
+    QApplication::sendEvent(&List(), &other);
+    EXPECT_EQ(List().Count(), 1);
+}
+
+TEST_F(ImageSetFixture, ACheckMarkClickedByTheUserMarksTheSetModified) {
+    TConsole &c = Start();
+    Fill(Three);
+    c.Modified = false;
+    List().SetChecked(0, false); // the program's own change
+    EXPECT_FALSE(c.Modified);
+    List().item(1)->setCheckState(Qt::Checked); // as a click on the box does
+    EXPECT_TRUE(c.Modified);
+}
+
+TEST_F(ImageSetFixture, EntriesTheFileCannotHoldAreRefusedWithAMessage) {
+    TConsole &c = Start();
+    for (const char *bad : {"/home/u/a|b.jpg", "/home/u/a\nb.jpg", "/home/u/a\rb.jpg", ""}) {
+        m_dialogs->Answer(mrOk);
+        EXPECT_EQ(c.AddImageSetEntry(bad), -1) << bad;
+    }
+    ASSERT_EQ(m_dialogs->boxes.size(), 4u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtInformation);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("/home/u/a|b.jpg"), std::string::npos);
+    EXPECT_EQ(List().Count(), 0);
+    EXPECT_FALSE(c.Modified);
+}
+
+TEST_F(ImageSetFixture, PagesKeepTheSelectionWhileTheBrowserIsShown) {
+    TConsole &c = Start();
+    Fill(Three);
+    c.ui->File_Frame->setToolTip("Arquivos e pastas");
+    List().SetItemIndex(2);
+    c.Nav_BackEnter(c.ui->File_Frame);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(c.SavedIndex, 2);
+    EXPECT_EQ(List().ItemIndex(), -1);
+    EXPECT_EQ(c.StatusBar->PanelText(1), "Arquivos e pastas");
+
+    c.FileSetFileListEnter(c.ui->FileSet->FileList);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(List().ItemIndex(), 2);
+
+    // Focus entering a list of the files frame does the same.
+    c.BrowserPanelClick(c.ui->BrowserPanel);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(c.ui->FileSet->DirList, &focus);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(List().ItemIndex(), 2);
+
+    // No selection is kept as -1; an index outside the list selects nothing.
+    List().SetItemIndex(-1);
+    c.Nav_BackEnter(nullptr);
+    EXPECT_EQ(c.SavedIndex, -1);
+    EXPECT_EQ(c.StatusBar->PanelText(1), "");
+    c.ImagesPanelClick(c.ui->ImagesPanel);
+    EXPECT_EQ(List().ItemIndex(), -1);
+    c.SavedIndex = 3;
+    c.FileSetFileListEnter(nullptr);
+    EXPECT_EQ(List().ItemIndex(), -1);
+}
+
+TEST_F(ImageSetFixture, FirstEntryIsSelectedWhenTheFilesFrameIsEnteredAfterStart) {
+    TConsole &c = Start();
+    Fill(Three);
+    c.FileSetFileListEnter(nullptr);
+    EXPECT_EQ(List().ItemIndex(), 0);
+}
+
+TEST_F(ImageSetFixture, FilesFrameToggles) {
+    TConsole &c = Start();
+    const bool before = c.ui->FileSet->isHidden();
+    c.File_FrameClick(c.ui->File_Frame);
+    EXPECT_EQ(c.ui->FileSet->isHidden(), !before);
+    c.ui->ArquivoPasta->trigger();
+    EXPECT_EQ(c.ui->FileSet->isHidden(), before);
+}
+
+TEST_F(ImageSetFixture, APartialOpenIsNeverSavedOverTheSetOpenBefore) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", ThreeBytes);
+    m_sets.Write("bad.mrl", "1|/home/u/x.jpg\r\n0|/home/u/y.jpg\r\nno bar here\r\n1|/home/u/z.jpg\r\n");
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    const std::string caption = Caption();
+
+    m_dialogs->AnswerFile(m_sets.File("bad.mrl"));
+    EXPECT_THROW(c.AbrirClick(nullptr), EListError);
+    // The list keeps what was read before the bad line; name, caption and
+    // flag stay those of the set open before.
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"/home/u/x.jpg", true}, {"/home/u/y.jpg", false}}));
+    EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("a.mrl"));
+    EXPECT_EQ(Caption(), caption);
+    EXPECT_FALSE(c.Modified);
+
+    // Save asks for a name instead of writing over the set open before.
+    m_dialogs->AnswerFile(std::nullopt);
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_dialogs->fileDialogs.back().title, "Salvar como");
+    EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+    EXPECT_EQ(m_sets.Read("bad.mrl"), "1|/home/u/x.jpg\r\n0|/home/u/y.jpg\r\nno bar here\r\n1|/home/u/z.jpg\r\n");
+
+    // So does the save of the exit question.
+    c.Modified = true;
+    m_dialogs->Answer(mrYes);
+    m_dialogs->AnswerFile(std::nullopt);
+    c.SairClick(nullptr);
+    EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+
+    // Once saved under a name of its own, Save writes there again.
+    m_dialogs->AnswerFile(m_sets.File("parcial.mrl"));
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_sets.Read("parcial.mrl"), "1|/home/u/x.jpg\r\n0|/home/u/y.jpg\r\n");
+    const std::size_t dialogs = m_dialogs->fileDialogs.size();
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_dialogs->fileDialogs.size(), dialogs);
+    EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+}
+
+TEST_F(ImageSetFixture, ASuccessfulOpenEndsTheGuard) {
+    TConsole &c = Start();
+    m_sets.Write("a.mrl", ThreeBytes);
+    m_sets.Write("bad.mrl", "1|/home/u/x.jpg\r\n\r\n");
+    m_dialogs->AnswerFile(m_sets.File("bad.mrl"));
+    EXPECT_THROW(c.AbrirClick(nullptr), EListError);
+    m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+    c.AbrirClick(nullptr);
+    c.SalvarClick(nullptr);
+    EXPECT_EQ(m_dialogs->fileDialogs.size(), 2u) << "Save wrote without a dialog";
+    EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+}

@@ -1,0 +1,98 @@
+#include "platform/gui/CheckListBox.h"
+#include "platform/gui/VirtualKey.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+std::string Dump(const TCheckListBox &list) {
+    std::string out;
+    for (int i = 0; i < list.Count(); ++i)
+        out += (list.Checked(i) ? "+" : "-") + list.Item(i) + " ";
+    return out;
+}
+
+} // namespace
+
+TEST(CheckListBox, AddsAtTheEndUntilSorted) {
+    TCheckListBox list;
+    for (const char *t : {"b", "C", "a"})
+        list.Add(t);
+    EXPECT_EQ(Dump(list), "-b -C -a ");
+    list.SetChecked(1, true);
+    list.SetSorted(true);
+    EXPECT_EQ(Dump(list), "-a -b +C ");
+    // Sorted place, letter case ignored; an equal text goes after its equals.
+    EXPECT_EQ(list.Add("B"), 2);
+    EXPECT_EQ(list.Add("0"), 0);
+    EXPECT_EQ(list.Add("z"), 5);
+    EXPECT_EQ(list.Add("á"), 2) << "an accented letter sorts with its plain one";
+    EXPECT_EQ(Dump(list), "-0 -a -á -b -B +C -z ");
+}
+
+TEST(CheckListBox, SortIsStableAndKeepsMarksAndSelection) {
+    TCheckListBox list;
+    for (const char *t : {"x", "B", "b", "a"})
+        list.Add(t);
+    list.SetChecked(2, true); // the lower-case b
+    list.SetItemIndex(2);
+    list.SetSorted(true);
+    EXPECT_EQ(Dump(list), "-a -B +b -x ");
+    EXPECT_EQ(list.ItemIndex(), 2);
+}
+
+TEST(CheckListBox, ExchangeDeleteAndSelection) {
+    TCheckListBox list;
+    for (const char *t : {"a", "b", "c"})
+        list.Add(t);
+    list.SetChecked(0, true);
+    list.SetItemIndex(0);
+    list.Exchange(0, 1);
+    EXPECT_EQ(Dump(list), "-b +a -c ");
+    EXPECT_EQ(list.ItemIndex(), 0) << "the selection stays where it was";
+    list.Exchange(2, 3);
+    EXPECT_EQ(Dump(list), "-b +a -c ");
+
+    list.SetItemIndex(1);
+    list.Delete(1);
+    EXPECT_EQ(Dump(list), "-b -c ");
+    EXPECT_EQ(list.ItemIndex(), -1) << "nothing is selected after a delete";
+    list.Delete(5);
+    EXPECT_EQ(list.Count(), 2);
+    list.SetItemIndex(9);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(list.Item(9), "");
+    EXPECT_FALSE(list.Checked(-1));
+    EXPECT_EQ(list.IndexOf("C"), 1);
+    EXPECT_EQ(list.IndexOf("d"), -1);
+}
+
+TEST(CheckListBox, ReportsOnlyTheUsersCheckClicksAndReleasedKeys) {
+    TCheckListBox list;
+    int clicks = 0;
+    std::vector<int> keys;
+    QObject::connect(&list, &TCheckListBox::ClickCheck, [&] { ++clicks; });
+    QObject::connect(&list, &TCheckListBox::KeyUp, [&](int key) { keys.push_back(key); });
+    list.Add("a");
+    list.Add("b");
+    list.SetChecked(0, true);
+    list.Exchange(0, 1);
+    list.SetSorted(true);
+    list.Delete(0);
+    EXPECT_EQ(clicks, 0);
+    list.item(0)->setCheckState(Qt::Checked); // as a click on the box does
+    EXPECT_EQ(clicks, 1);
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Delete, Qt::Key_A}) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &release);
+    }
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&list, &repeated);
+    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN, VK_RETURN, VK_DELETE, 'A'}));
+}

@@ -1,0 +1,276 @@
+#include "Registry.h"
+
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+template <class T>
+std::vector<std::uint8_t> LittleEndianBytes(T value) {
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+    std::vector<std::uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+template <class T>
+T FromLittleEndian(std::vector<std::uint8_t> bytes) {
+    if constexpr (std::endian::native == std::endian::big)
+        std::reverse(bytes.begin(), bytes.end());
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
+
+std::vector<std::string> KeySegments(const std::string &path) {
+    std::vector<std::string> segments;
+    std::string segment;
+    std::istringstream in(path);
+    while (std::getline(in, segment, '\\'))
+        if (!segment.empty())
+            segments.push_back(segment);
+    return segments;
+}
+
+std::string JoinSegments(const std::vector<std::string> &segments) {
+    std::string path;
+    for (const std::string &s : segments)
+        path += (path.empty() ? "" : "\\") + s;
+    return path;
+}
+
+} // namespace
+
+const char *RootKeyName(TRootKey root) {
+    switch (root) {
+    case TRootKey::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case TRootKey::CurrentUser: return "HKEY_CURRENT_USER";
+    case TRootKey::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case TRootKey::Users: return "HKEY_USERS";
+    case TRootKey::CurrentConfig: return "HKEY_CURRENT_CONFIG";
+    }
+    return "HKEY_CURRENT_USER";
+}
+
+TRegistry::TRegistry(TRootKey root) : m_root(root) {}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(TRootKey root) {
+    CloseKey();
+    m_root = root;
+}
+
+bool TRegistry::OpenKey(const std::string &key, bool canCreate) {
+    const bool relative = m_currentKey && !key.starts_with('\\');
+    std::vector<std::string> segments = relative ? KeySegments(m_currentPath) : std::vector<std::string>{};
+    for (std::string &s : KeySegments(key))
+        segments.push_back(std::move(s));
+    const std::string path = JoinSegments(segments);
+    const std::string full = std::string(RootKeyName(m_root)) + (path.empty() ? "" : "\\" + path);
+
+    CloseKey();
+    try {
+        m_store = OpenRegistryStore();
+        std::optional<std::string> stored = m_store->FindKey(full);
+        if (!stored && canCreate)
+            stored = m_store->CreateKey(full);
+        if (!stored) {
+            m_store.reset();
+            return false;
+        }
+        m_currentKey = *stored;
+        m_currentPath = path;
+        return true;
+    } catch (const ERegistryException &) {
+        CloseKey();
+        return false;
+    }
+}
+
+void TRegistry::CloseKey() {
+    m_currentKey.reset();
+    m_currentPath.clear();
+    m_store.reset();
+}
+
+bool TRegistry::KeyExists(const std::string &key) {
+    const std::vector<std::string> rel = KeySegments(key);
+    std::vector<std::string> segments =
+        m_currentKey && !key.starts_with('\\') ? KeySegments(m_currentPath) : std::vector<std::string>{};
+    segments.insert(segments.end(), rel.begin(), rel.end());
+    const std::string path = JoinSegments(segments);
+    try {
+        std::unique_ptr<IRegistryStore> own;
+        if (!m_store)
+            own = OpenRegistryStore();
+        IRegistryStore &s = m_store ? *m_store : *own;
+        return s.FindKey(std::string(RootKeyName(m_root)) + (path.empty() ? "" : "\\" + path)).has_value();
+    } catch (const ERegistryException &) {
+        return false;
+    }
+}
+
+std::optional<TRegValue> TRegistry::Lookup(const std::string &name) {
+    if (!m_currentKey)
+        return std::nullopt;
+    return m_store->GetValue(*m_currentKey, name);
+}
+
+bool TRegistry::ValueExists(const std::string &name) { return GetDataSize(name) >= 0; }
+
+bool TRegistry::DeleteValue(const std::string &name) {
+    try {
+        return m_currentKey && m_store->DeleteValue(*m_currentKey, name);
+    } catch (const ERegistryException &) {
+        return false;
+    }
+}
+
+std::vector<std::string> TRegistry::GetValueNames() {
+    try {
+        return m_currentKey ? m_store->ValueNames(*m_currentKey) : std::vector<std::string>{};
+    } catch (const ERegistryException &) {
+        return {};
+    }
+}
+
+TRegDataType TRegistry::GetDataType(const std::string &name) {
+    std::optional<TRegValue> value;
+    try {
+        value = Lookup(name);
+    } catch (const ERegistryException &) {
+    }
+    if (!value)
+        return TRegDataType::rdUnknown;
+    switch (value->Type) {
+    case REG_SZ: return TRegDataType::rdString;
+    case REG_EXPAND_SZ: return TRegDataType::rdExpandString;
+    case REG_DWORD: return TRegDataType::rdInteger;
+    case REG_BINARY: return TRegDataType::rdBinary;
+    default: return TRegDataType::rdUnknown;
+    }
+}
+
+int TRegistry::GetDataSize(const std::string &name) {
+    try {
+        const std::optional<TRegValue> value = Lookup(name);
+        return value ? static_cast<int>(value->Data.size()) : -1;
+    } catch (const ERegistryException &) {
+        return -1;
+    }
+}
+
+TRegValue TRegistry::GetData(const std::string &name, std::size_t size) {
+    std::optional<TRegValue> value;
+    try {
+        value = Lookup(name);
+    } catch (const ERegistryException &) {
+    }
+    if (!value || value->Data.size() > size)
+        throw ERegistryException("Failed to get data for '" + name + "'");
+    return std::move(*value);
+}
+
+void TRegistry::ReadError(const std::string &name) {
+    throw ERegistryException("Invalid data type for '" + name + "'");
+}
+
+std::string TRegistry::ReadString(const std::string &name) {
+    const int size = GetDataSize(name);
+    if (size <= 0)
+        return "";
+    TRegValue value = GetData(name, static_cast<std::size_t>(size));
+    if (value.Type != REG_SZ && value.Type != REG_EXPAND_SZ)
+        ReadError(name);
+    // A terminator stored with the text is not part of it.
+    while (!value.Data.empty() && value.Data.back() == 0)
+        value.Data.pop_back();
+    return std::string(value.Data.begin(), value.Data.end());
+}
+
+std::int32_t TRegistry::ReadInteger(const std::string &name) {
+    const TRegValue value = GetData(name, sizeof(std::int32_t));
+    if (value.Type != REG_DWORD || value.Data.size() != sizeof(std::int32_t))
+        ReadError(name);
+    return FromLittleEndian<std::int32_t>(value.Data);
+}
+
+bool TRegistry::ReadBool(const std::string &name) { return ReadInteger(name) != 0; }
+
+TCurrency TRegistry::ReadCurrency(const std::string &name) {
+    const TRegValue value = GetData(name, sizeof(std::int64_t));
+    if (value.Type != REG_BINARY || value.Data.size() != sizeof(std::int64_t))
+        ReadError(name);
+    return TCurrency{FromLittleEndian<std::int64_t>(value.Data)};
+}
+
+double TRegistry::ReadDouble(const std::string &name) {
+    const TRegValue value = GetData(name, sizeof(double));
+    if (value.Type != REG_BINARY || value.Data.size() != sizeof(double))
+        ReadError(name);
+    return FromLittleEndian<double>(value.Data);
+}
+
+TDateTime TRegistry::ReadDateTime(const std::string &name) { return ReadDouble(name); }
+
+double TRegistry::ReadFloat(const std::string &name) { return ReadDouble(name); }
+
+std::vector<std::uint8_t> TRegistry::ReadBinaryData(const std::string &name) {
+    const int size = GetDataSize(name);
+    if (size < 0)
+        return {};
+    TRegValue value = GetData(name, static_cast<std::size_t>(size));
+    if (value.Type == REG_SZ || value.Type == REG_EXPAND_SZ || value.Type == REG_DWORD)
+        ReadError(name);
+    return std::move(value.Data);
+}
+
+void TRegistry::PutData(const std::string &name, TRegValue value) {
+    try {
+        if (m_currentKey) {
+            m_store->SetValue(*m_currentKey, name, value);
+            return;
+        }
+    } catch (const ERegistryException &) {
+    }
+    throw ERegistryException("Failed to set data for '" + name + "'");
+}
+
+void TRegistry::WriteString(const std::string &name, const std::string &value) {
+    PutData(name, {REG_SZ, std::vector<std::uint8_t>(value.begin(), value.end())});
+}
+
+void TRegistry::WriteExpandString(const std::string &name, const std::string &value) {
+    PutData(name, {REG_EXPAND_SZ, std::vector<std::uint8_t>(value.begin(), value.end())});
+}
+
+void TRegistry::WriteInteger(const std::string &name, std::int32_t value) {
+    PutData(name, {REG_DWORD, LittleEndianBytes(value)});
+}
+
+void TRegistry::WriteBool(const std::string &name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TRegistry::WriteCurrency(const std::string &name, TCurrency value) {
+    PutData(name, {REG_BINARY, LittleEndianBytes(value.Units)});
+}
+
+void TRegistry::WriteDateTime(const std::string &name, TDateTime value) {
+    PutData(name, {REG_BINARY, LittleEndianBytes(value)});
+}
+
+void TRegistry::WriteFloat(const std::string &name, double value) { PutData(name, {REG_BINARY, LittleEndianBytes(value)}); }
+
+void TRegistry::WriteBinaryData(const std::string &name, const std::vector<std::uint8_t> &data) {
+    PutData(name, {REG_BINARY, data});
+}
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+// The registry accessor of the original class library over the emulated store:
+// one open key at a time, typed reads and writes with the original's checks and
+// error texts ("Failed to get data for '%s'", "Invalid data type for '%s'",
+// "Failed to set data for '%s'", raised as ERegistryException).
+
+#include "DateTime.h"
+#include "RegistryStore.h"
+#include "Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class TRootKey : std::uint8_t { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
+
+// "HKEY_CURRENT_USER" and so on.
+const char *RootKeyName(TRootKey root);
+
+enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+class TRegistry {
+public:
+    explicit TRegistry(TRootKey root = TRootKey::CurrentUser);
+    ~TRegistry();
+    TRegistry(const TRegistry &) = delete;
+    TRegistry &operator=(const TRegistry &) = delete;
+
+    TRootKey RootKey() const { return m_root; }
+    // Closes the open key.
+    void SetRootKey(TRootKey root);
+
+    // Opens key below the root (a leading "\" counts from the root, otherwise
+    // from the open key; a trailing "\" is harmless), creating it and its
+    // parents when canCreate is set. False, with no key open, when the key is
+    // missing and may not be created or the store cannot be opened.
+    bool OpenKey(const std::string &key, bool canCreate);
+    void CloseKey();
+    bool HasCurrentKey() const { return m_currentKey.has_value(); }
+    // The open key's path below the root, without leading "\"; empty when none.
+    std::string CurrentPath() const { return m_currentPath; }
+    bool KeyExists(const std::string &key);
+
+    bool ValueExists(const std::string &name);
+    bool DeleteValue(const std::string &name);
+    std::vector<std::string> GetValueNames();
+    TRegDataType GetDataType(const std::string &name);
+    // The size of the value's bytes; -1 when there is no such value.
+    int GetDataSize(const std::string &name);
+
+    // A missing value, or one of zero length, reads as the empty text.
+    std::string ReadString(const std::string &name);
+    std::int32_t ReadInteger(const std::string &name);
+    bool ReadBool(const std::string &name);
+    TCurrency ReadCurrency(const std::string &name);
+    TDateTime ReadDateTime(const std::string &name);
+    TDateTime ReadDate(const std::string &name) { return ReadDateTime(name); }
+    TDateTime ReadTime(const std::string &name) { return ReadDateTime(name); }
+    double ReadFloat(const std::string &name);
+    std::vector<std::uint8_t> ReadBinaryData(const std::string &name);
+
+    void WriteString(const std::string &name, const std::string &value);
+    void WriteExpandString(const std::string &name, const std::string &value);
+    void WriteInteger(const std::string &name, std::int32_t value);
+    void WriteBool(const std::string &name, bool value);
+    void WriteCurrency(const std::string &name, TCurrency value);
+    void WriteDateTime(const std::string &name, TDateTime value);
+    void WriteDate(const std::string &name, TDateTime value) { WriteDateTime(name, value); }
+    void WriteTime(const std::string &name, TDateTime value) { WriteDateTime(name, value); }
+    void WriteFloat(const std::string &name, double value);
+    void WriteBinaryData(const std::string &name, const std::vector<std::uint8_t> &data);
+
+private:
+    std::optional<TRegValue> Lookup(const std::string &name);
+    // The value, when it exists and is no longer than size bytes.
+    TRegValue GetData(const std::string &name, std::size_t size);
+    void PutData(const std::string &name, TRegValue value);
+    [[noreturn]] static void ReadError(const std::string &name);
+    double ReadDouble(const std::string &name);
+
+    TRootKey m_root;
+    std::unique_ptr<IRegistryStore> m_store; // open while a key is open
+    std::optional<std::string> m_currentKey; // full path with the root name, as stored
+    std::string m_currentPath;
+};
+
+} // namespace platform

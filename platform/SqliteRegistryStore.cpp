@@ -1,0 +1,242 @@
+// The registry store of the current user in an SQLite file, shared by both
+// programs. WAL lets one program read while the other writes; the busy timeout
+// makes a writer wait for the other's transaction instead of failing; each
+// value is written in its own short transaction, so neither program's save
+// touches the values it does not write.
+
+#include "RegistryStore.h"
+
+#include "Exceptions.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+const char *const kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
+    "CREATE TABLE IF NOT EXISTS reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
+    " type INTEGER, data BLOB, PRIMARY KEY(key, name));";
+
+std::string HomeFolder() {
+    if (const char *home = std::getenv("HOME"); home && *home)
+        return home;
+    struct passwd pw {};
+    struct passwd *result = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return "/tmp";
+}
+
+// One prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw ERegistryException(sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &Bind(int index, const std::string &text) {
+        Check(sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &Bind(int index, std::int64_t number) {
+        Check(sqlite3_bind_int64(m_stmt, index, number));
+        return *this;
+    }
+    Statement &Bind(int index, const std::vector<std::uint8_t> &bytes) {
+        // A zero-length blob, not NULL, for an empty value.
+        Check(sqlite3_bind_blob(m_stmt, index, bytes.empty() ? "" : static_cast<const void *>(bytes.data()),
+                                static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while a row is there.
+    bool Step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw ERegistryException(sqlite3_errmsg(m_db));
+    }
+    std::string Text(int column) const {
+        const auto *p = sqlite3_column_text(m_stmt, column);
+        return p ? std::string(reinterpret_cast<const char *>(p), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+                 : std::string();
+    }
+    std::vector<std::uint8_t> Blob(int column) const {
+        const auto *p = static_cast<const std::uint8_t *>(sqlite3_column_blob(m_stmt, column));
+        const int n = sqlite3_column_bytes(m_stmt, column);
+        return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
+    }
+    void Reset() { sqlite3_reset(m_stmt); }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK)
+            throw ERegistryException(sqlite3_errmsg(m_db));
+    }
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class SqliteRegistryStore : public IRegistryStore {
+public:
+    explicit SqliteRegistryStore(const std::string &file) {
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            std::filesystem::create_directories(folder.parent_path(), ec);
+            // The store holds the user's settings: the folder is the user's alone.
+            if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+                throw ERegistryException("Cannot create " + folder.string());
+        }
+        const int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            throw ERegistryException(message);
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        try {
+            Exec("PRAGMA journal_mode=WAL");
+            if (!TablesExist())
+                Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;");
+        } catch (...) {
+            sqlite3_close(m_db);
+            throw;
+        }
+    }
+    ~SqliteRegistryStore() override { sqlite3_close(m_db); }
+
+    std::optional<std::string> FindKey(const std::string &key) override {
+        Statement st(m_db, "SELECT key FROM reg_key WHERE key = ?1 COLLATE NOCASE"
+                           " UNION ALL SELECT key FROM reg_value WHERE key = ?1 COLLATE NOCASE LIMIT 1");
+        st.Bind(1, key);
+        if (st.Step())
+            return st.Text(0);
+        return std::nullopt;
+    }
+
+    std::string CreateKey(const std::string &key) override {
+        Transaction([&] { AddKeyChain(key); });
+        return FindKey(key).value_or(key);
+    }
+
+    std::optional<TRegValue> GetValue(const std::string &key, const std::string &name) override {
+        Statement st(m_db, "SELECT type, data FROM reg_value WHERE key = ?1 COLLATE NOCASE"
+                           " AND name = ?2 COLLATE NOCASE LIMIT 1");
+        st.Bind(1, key).Bind(2, name);
+        if (!st.Step())
+            return std::nullopt;
+        TRegValue value;
+        value.Type = st.IsNull(0) ? REG_NONE : static_cast<std::uint32_t>(st.Int(0));
+        value.Data = st.Blob(1);
+        return value;
+    }
+
+    void SetValue(const std::string &key, const std::string &name, const TRegValue &value) override {
+        Transaction([&] {
+            AddKeyChain(key);
+            Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
+            del.Bind(1, key).Bind(2, name).Step();
+            Statement ins(m_db, "INSERT INTO reg_value(key, name, type, data) VALUES(?1, ?2, ?3, ?4)");
+            ins.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(value.Type)).Bind(4, value.Data).Step();
+        });
+    }
+
+    bool DeleteValue(const std::string &key, const std::string &name) override {
+        bool deleted = false;
+        Transaction([&] {
+            Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
+            del.Bind(1, key).Bind(2, name).Step();
+            deleted = sqlite3_changes(m_db) > 0;
+        });
+        return deleted;
+    }
+
+    std::vector<std::string> ValueNames(const std::string &key) override {
+        Statement st(m_db, "SELECT name FROM reg_value WHERE key = ?1 COLLATE NOCASE ORDER BY rowid");
+        st.Bind(1, key);
+        std::vector<std::string> names;
+        while (st.Step())
+            names.push_back(st.Text(0));
+        return names;
+    }
+
+private:
+    void Exec(const std::string &sql) {
+        char *error = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : sqlite3_errmsg(m_db);
+            sqlite3_free(error);
+            throw ERegistryException(message);
+        }
+    }
+
+    bool TablesExist() {
+        Statement st(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('reg_key', 'reg_value')");
+        return st.Step() && st.Int(0) == 2;
+    }
+
+    // Runs work in a write transaction taken at once, so that a concurrent
+    // writer waits on the busy timeout instead of failing half-way.
+    template <class Fn>
+    void Transaction(Fn &&work) {
+        Exec("BEGIN IMMEDIATE");
+        try {
+            work();
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    // The key and each of its parents, as far as they are missing.
+    void AddKeyChain(const std::string &key) {
+        Statement ins(m_db, "INSERT INTO reg_key(key) SELECT ?1"
+                            " WHERE NOT EXISTS (SELECT 1 FROM reg_key WHERE key = ?1 COLLATE NOCASE)");
+        for (std::size_t end = key.find('\\');; end = key.find('\\', end + 1)) {
+            ins.Bind(1, key.substr(0, end)).Step();
+            ins.Reset();
+            if (end == std::string::npos)
+                break;
+        }
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+std::string RegistryStoreFile() {
+    std::string base;
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else
+        base = HomeFolder() + "/.config";
+    return base + "/muralto/registry.db";
+}
+
+std::unique_ptr<IRegistryStore> OpenRegistryStore() {
+    return std::make_unique<SqliteRegistryStore>(RegistryStoreFile());
+}
+
+} // namespace platform

@@ -1,0 +1,121 @@
+#include "WinRegistry.h"
+
+#include "platform/Convert.h"
+#include "platform/Dialogs.h"
+
+#include <array>
+#include <string_view>
+
+using namespace platform;
+
+namespace {
+
+enum TypeIndex { tiString, tiInteger, tiBoolean, tiCurrency, tiDate, tiDateTime, tiFloat, tiTime, tiNone };
+
+constexpr std::array<std::string_view, 8> TypeNames = {"String", "Integer", "Boolean", "Currency",
+                                                       "Date",   "DateTime", "Float",  "Time"};
+
+TypeIndex TypeOf(const std::string &name) {
+    for (std::size_t i = 0; i < TypeNames.size(); ++i)
+        if (TypeNames[i] == name)
+            return static_cast<TypeIndex>(i);
+    return tiNone;
+}
+
+void ShowMessage(const std::string &text) { MessageDlg(text, TMsgDlgType::mtCustom, mbOK); }
+
+} // namespace
+
+TWinRegistry::TWinRegistry() : m_registry(std::make_unique<TRegistry>()) {}
+
+TWinRegistry::TWinRegistry(THootKey hootKey, std::string path, std::vector<std::string> lines)
+    : m_hootKey(hootKey), m_path(std::move(path)), m_lines(std::move(lines)),
+      m_registry(std::make_unique<TRegistry>()) {}
+
+TWinRegistry::~TWinRegistry() { m_registry->CloseKey(); }
+
+std::vector<std::string> TWinRegistry::SplitLine(const std::string &line) {
+    // "|" separates like a line break of a text list: a break ends a part
+    // (CR, LF or CR LF), a break at the very end starts no further part.
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != '|' && line[i] != '\r' && line[i] != '\n')
+            ++i;
+        parts.push_back(line.substr(start, i - start));
+        if (i < line.size() && (line[i] == '|' || line[i] == '\r'))
+            ++i;
+        if (i < line.size() && line[i] == '\n')
+            ++i;
+    }
+    return parts;
+}
+
+void TWinRegistry::OpenKey() {
+    m_registry->CloseKey();
+    m_registry->SetRootKey(static_cast<TRootKey>(m_hootKey));
+    // A key that cannot be opened leaves none open: the read or write that
+    // follows then fails with its own error.
+    m_registry->OpenKey(m_path.starts_with('\\') ? m_path.substr(1) : m_path, true);
+}
+
+TVariant TWinRegistry::ReadValue(const std::string &line) {
+    OpenKey();
+    const std::vector<std::string> parts = SplitLine(line);
+    if (parts.size() != 3) {
+        std::string text = "Lista de parametros incorreta[";
+        for (const std::string &part : parts)
+            text += part + "\r\n";
+        ShowMessage(text + "]");
+        return {};
+    }
+    const std::string &name = parts[0];
+    switch (TypeOf(parts[2])) {
+    case tiString: return m_registry->ReadString(name);
+    case tiInteger: return m_registry->ReadInteger(name);
+    case tiBoolean: return m_registry->ReadBool(name);
+    case tiCurrency: return m_registry->ReadCurrency(name);
+    case tiDate: return TVariant::FromDateTime(m_registry->ReadDate(name));
+    case tiDateTime: return TVariant::FromDateTime(m_registry->ReadDateTime(name));
+    case tiFloat: return m_registry->ReadFloat(name);
+    case tiTime: return TVariant::FromDateTime(m_registry->ReadTime(name));
+    case tiNone: break;
+    }
+    return {};
+}
+
+void TWinRegistry::WriteValue(const std::string &line) {
+    if (line.empty())
+        return;
+    OpenKey();
+    const std::vector<std::string> parts = SplitLine(line);
+    if (parts.size() != 3) {
+        ShowMessage("Lista de parametros incorreta");
+        return;
+    }
+    const std::string &name = parts[0];
+    const std::string &text = parts[1];
+    switch (TypeOf(parts[2])) {
+    case tiString: m_registry->WriteString(name, text); break;
+    case tiInteger: m_registry->WriteInteger(name, StrToInt(text)); break;
+    case tiBoolean: m_registry->WriteBool(name, text == "True"); break;
+    case tiCurrency: m_registry->WriteCurrency(name, TCurrency::FromDouble(StrToFloat(text), text)); break;
+    case tiDate: m_registry->WriteDate(name, StrToDate(text)); break;
+    case tiDateTime: m_registry->WriteDateTime(name, StrToDateTime(text)); break;
+    case tiFloat: m_registry->WriteFloat(name, StrToFloat(text)); break;
+    case tiTime: m_registry->WriteTime(name, StrToTime(text)); break;
+    case tiNone: break;
+    }
+}
+
+bool TWinRegistry::WriteAll() {
+    const std::size_t count = m_lines.size();
+    try {
+        for (std::size_t i = 0; i < count && i < m_lines.size(); ++i)
+            WriteValue(m_lines[i]);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// TWinRegistry: reads and writes typed registry values described by definition
+// lines "name|value|type". The type names are "String", "Integer", "Boolean",
+// "Currency", "Date", "DateTime", "Float" and "Time"; texts are stored as text
+// values, integers and switches as 32-bit numbers, the others as 8-byte binary
+// values. Reads use only the name and the type; writes convert the middle part.
+
+#include "platform/Registry.h"
+#include "platform/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum THootKey : std::uint8_t {
+    HKEY_CLASSES_ROOT,
+    HKEY_CURRENT_USER,
+    HKEY_LOCAL_MACHINE,
+    HKEY_USERS,
+    HKEY_CURRENT_CONFIG,
+};
+
+class TWinRegistry {
+public:
+    TWinRegistry();
+    TWinRegistry(THootKey hootKey, std::string path, std::vector<std::string> lines);
+    ~TWinRegistry();
+    TWinRegistry(const TWinRegistry &) = delete;
+    TWinRegistry &operator=(const TWinRegistry &) = delete;
+
+    THootKey HootKey() const { return m_hootKey; }
+    void SetHootKey(THootKey key) { m_hootKey = key; }
+    // The key below the root, e.g. "Software\Muralto\"; the next call opens it.
+    const std::string &Path() const { return m_path; }
+    void SetPath(std::string path) { m_path = std::move(path); }
+
+    // The component's own lines; callers change them in place.
+    std::vector<std::string> &RegistryLines() { return m_lines; }
+    const std::vector<std::string> &RegistryLines() const { return m_lines; }
+    void SetRegistryLines(const std::vector<std::string> &lines) { m_lines = lines; }
+
+    // The value the line names, typed by the line's type name. Empty when the
+    // line is malformed (after a message) or its type name is unknown. Raises
+    // ERegistryException when a value other than a text is missing or of
+    // another kind.
+    platform::TVariant ReadValue(const std::string &line);
+    // Writes the line's middle part, converted by its type name. An empty line
+    // does nothing; a malformed one shows a message and writes nothing. Raises
+    // EConvertError when the text does not convert and ERegistryException when
+    // the store refuses the value.
+    void WriteValue(const std::string &line);
+    // Writes every line in order; stops at the first error and returns false.
+    bool WriteAll();
+
+    // The parts of a line as the component splits it.
+    static std::vector<std::string> SplitLine(const std::string &line);
+
+private:
+    void OpenKey();
+
+    THootKey m_hootKey = HKEY_CURRENT_USER;
+    std::string m_path;
+    std::vector<std::string> m_lines;
+    std::unique_ptr<platform::TRegistry> m_registry;
+};

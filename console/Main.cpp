@@ -76,6 +76,7 @@ void TConsole::FormCreate(QObject *) {
     WallpaperFile = GetAppFilePath() + "wallpaper.bmp";
     State = stIdle;
     Busy = false;
+    UpdateSetings();
     const bool setReopened = ReopenFileSet();
     if (auto *app = Application())
         app->SetHintHidePause(4500);
@@ -136,6 +137,7 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     setCursor(Qt::WaitCursor);
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
+    UpdateWinRegistry();
     if (auto *app = Application())
         app->Terminate();
 }

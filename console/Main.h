@@ -9,6 +9,7 @@
 #include "platform/Bitmap.h"
 #include "platform/MemoryStream.h"
 #include "shared/ShareMisc.h"
+#include "shared/WinRegistry.h"
 
 #include <QMainWindow>
 
@@ -18,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class Console;
@@ -75,6 +77,12 @@ public:
     void Frame_FileSet1FileListDblClick(QObject *sender);
     void ItemPreviewClick(QObject *sender);
 
+    // Registry settings (MainRegistry.cpp).
+    void UpdateSetings();
+    void UpdateWinRegistry();
+    // The registry component's lines as designed.
+    static std::vector<std::string> DesignedRegistryLines();
+
     static std::string GetAppFilePath();
     std::string FormatCaption(const std::string &name) const;
     void GetVersionInfo();
@@ -91,6 +99,7 @@ public:
     TStatusBar *StatusBar = nullptr;
     TMessageTable Constants;
     QMenu *PopupMenu = nullptr;
+    TWinRegistry WinRegistry{HKEY_CURRENT_USER, "Software\\Muralto\\", DesignedRegistryLines()};
 
     // Fields.
     std::shared_ptr<platform::TBitmap> WallBitmap;

@@ -113,7 +113,12 @@ TDateTime StrToDateTime(const std::string &text) {
         throw EConvertError("'" + text + "' is not a valid date and time");
     if (dateOnly)
         p.hour = p.minute = p.second = 0;
-    return EncodeDateTime(p);
+    try {
+        return EncodeDateTime(p);
+    } catch (const EConvertError &) {
+        // A day or time out of range is a text that does not convert.
+        throw EConvertError("'" + text + "' is not a valid date and time");
+    }
 }
 
 } // namespace platform

@@ -30,6 +30,11 @@ T FromLittleEndian(std::vector<std::uint8_t> bytes) {
     return value;
 }
 
+// The day before 0001-01-01 and the day after 9999-12-31, in days since
+// 1899-12-30 (before 1899 the fraction counts backwards).
+constexpr double kMinDateTime = -693594.0;
+constexpr double kMaxDateTime = 2958466.0;
+
 std::vector<std::string> KeySegments(const std::string &path) {
     std::vector<std::string> segments;
     std::string segment;
@@ -62,7 +67,7 @@ const char *RootKeyName(TRootKey root) {
 
 TRegistry::TRegistry(TRootKey root) : m_root(root) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
+TRegistry::~TRegistry() = default;
 
 void TRegistry::SetRootKey(TRootKey root) {
     CloseKey();
@@ -79,19 +84,24 @@ bool TRegistry::OpenKey(const std::string &key, bool canCreate) {
 
     CloseKey();
     try {
-        m_store = OpenRegistryStore();
+        // The connection stays open between keys (opening and closing it is
+        // what costs); values are read from the file on every call.
+        const std::string file = RegistryStoreFile();
+        if (!m_store || m_storeFile != file) {
+            m_store.reset();
+            m_store = OpenRegistryStore();
+            m_storeFile = file;
+        }
         std::optional<std::string> stored = m_store->FindKey(full);
         if (!stored && canCreate)
             stored = m_store->CreateKey(full);
-        if (!stored) {
-            m_store.reset();
+        if (!stored)
             return false;
-        }
         m_currentKey = *stored;
         m_currentPath = path;
         return true;
     } catch (const ERegistryException &) {
-        CloseKey();
+        m_store.reset();
         return false;
     }
 }
@@ -99,7 +109,6 @@ bool TRegistry::OpenKey(const std::string &key, bool canCreate) {
 void TRegistry::CloseKey() {
     m_currentKey.reset();
     m_currentPath.clear();
-    m_store.reset();
 }
 
 bool TRegistry::KeyExists(const std::string &key) {
@@ -110,9 +119,9 @@ bool TRegistry::KeyExists(const std::string &key) {
     const std::string path = JoinSegments(segments);
     try {
         std::unique_ptr<IRegistryStore> own;
-        if (!m_store)
+        if (!m_store || m_storeFile != RegistryStoreFile())
             own = OpenRegistryStore();
-        IRegistryStore &s = m_store ? *m_store : *own;
+        IRegistryStore &s = own ? *own : *m_store;
         return s.FindKey(std::string(RootKeyName(m_root)) + (path.empty() ? "" : "\\" + path)).has_value();
     } catch (const ERegistryException &) {
         return false;
@@ -220,7 +229,14 @@ double TRegistry::ReadDouble(const std::string &name) {
     return FromLittleEndian<double>(value.Data);
 }
 
-TDateTime TRegistry::ReadDateTime(const std::string &name) { return ReadDouble(name); }
+TDateTime TRegistry::ReadDateTime(const std::string &name) {
+    // A number outside the years 1 to 9999 is no date-time: every later use
+    // of it (its text form above all) would go wrong.
+    const double value = ReadDouble(name);
+    if (!(value > kMinDateTime && value < kMaxDateTime))
+        ReadError(name);
+    return value;
+}
 
 double TRegistry::ReadFloat(const std::string &name) { return ReadDouble(name); }
 

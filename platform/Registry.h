@@ -83,7 +83,8 @@ private:
     double ReadDouble(const std::string &name);
 
     TRootKey m_root;
-    std::unique_ptr<IRegistryStore> m_store; // open while a key is open
+    std::unique_ptr<IRegistryStore> m_store;
+    std::string m_storeFile; // the file m_store has open
     std::optional<std::string> m_currentKey; // full path with the root name, as stored
     std::string m_currentPath;
 };

@@ -116,6 +116,10 @@ public:
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         try {
             Exec("PRAGMA journal_mode=WAL");
+            // In WAL mode a commit then needs no sync of its own; a crash of
+            // the program loses nothing committed, a power cut at most the
+            // last values written, never the file.
+            Exec("PRAGMA synchronous=NORMAL");
             if (!TablesExist())
                 Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;");
         } catch (...) {

@@ -2,6 +2,7 @@
 #include "Version.h"
 #include "ui_Main.h"
 
+#include "ConfigHome.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::ScopedConfigHome;
 using testing_support::ScopedDialogs;
 using testing_support::TempDir;
 
@@ -43,6 +45,8 @@ protected:
     }
 
     TempDir m_folder;
+    // The console reads and writes the registry store: a fresh, empty one per test.
+    ScopedConfigHome m_configHome;
     ScopedDialogs m_dialogs;
     std::unique_ptr<TConsole> m_console;
 };

@@ -1,0 +1,274 @@
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "ConfigHome.h"
+#include "ScriptedDialogs.h"
+#include "Sqlite3Tool.h"
+#include "TempDir.h"
+
+#include "platform/AppPath.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace platform;
+using testing_support::ScopedConfigHome;
+using testing_support::ScopedDialogs;
+using testing_support::Sqlite3;
+using testing_support::TempDir;
+
+namespace {
+
+class ConsoleRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramFolderForTesting(m_folder.Folder());
+        Application()->ClearTerminated();
+    }
+    void TearDown() override {
+        m_console.reset();
+        SetProgramFolderForTesting("");
+        Application()->ClearTerminated();
+    }
+    TConsole &Start() {
+        m_console = std::make_unique<TConsole>();
+        return *m_console;
+    }
+    // Another program's view of the key, as the agent would write it.
+    void Seed(const std::vector<std::string> &lines, const std::string &path = "Software\\Muralto\\") {
+        TWinRegistry other(HKEY_CURRENT_USER, path, lines);
+        ASSERT_TRUE(other.WriteAll());
+    }
+    TVariant Read(const std::string &line, const std::string &path = "Software\\Muralto\\") {
+        TWinRegistry other(HKEY_CURRENT_USER, path, {});
+        return other.ReadValue(line);
+    }
+    std::string StoredNames() {
+        return Sqlite3(m_home.RegistryFile(), "SELECT group_concat(name, ',') FROM (SELECT name FROM reg_value "
+                                              "WHERE key = 'HKEY_CURRENT_USER\\Software\\Muralto' ORDER BY name)");
+    }
+
+    TempDir m_folder;
+    ScopedConfigHome m_home;
+    ScopedDialogs m_dialogs;
+    std::unique_ptr<TConsole> m_console;
+};
+
+} // namespace
+
+TEST_F(ConsoleRegistryTest, DesignedLines) {
+    TConsole c;
+    EXPECT_EQ(c.WinRegistry.HootKey(), HKEY_CURRENT_USER);
+    EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+    const std::vector<std::string> &lines = c.WinRegistry.RegistryLines();
+    ASSERT_EQ(lines.size(), 24u);
+    EXPECT_EQ(lines[0], "App_Top|0|Integer");
+    EXPECT_EQ(lines[5], "App_FileFrame|False|Boolean");
+    EXPECT_EQ(lines[9], "cfg_ProxyIP| |String");
+    EXPECT_EQ(lines[13], "cfg_LastAplly|35065|DateTime");
+    EXPECT_EQ(lines[21], "cfg_Priority|0|Integer");
+    EXPECT_EQ(lines[23], "cfg_lang| |String");
+}
+
+TEST_F(ConsoleRegistryTest, FirstStartWithAnEmptyStore) {
+    TConsole &c = Start();
+    // Every line failed or read empty, and start-up went on to its end.
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(Application()->HintHidePause(), 4500);
+    EXPECT_EQ(c.windowTitle().toStdString(), "Muralto");
+    EXPECT_EQ(c.geometry().size(), QSize(792, 560)) << "designed placement";
+    EXPECT_FALSE(c.ui->FileSet->isHidden()) << "designed visibility";
+    EXPECT_EQ(c.windowState(), Qt::WindowNoState);
+    const TConfig zero;
+    EXPECT_EQ(c.Cfg.Action, zero.Action);
+    EXPECT_EQ(c.Cfg.ProxyPort, 0);
+    EXPECT_EQ(c.Cfg.CurrentImgPos, 0);
+    EXPECT_EQ(c.Cfg.LastAplly, 0.0);
+    EXPECT_EQ(c.Cfg.Priority, 0);
+    EXPECT_FALSE(c.Cfg.Activate || c.Cfg.UseDefaultImage || c.Cfg.IEProxyAuto || c.Cfg.Silent);
+    // A missing text is empty, never a designed blank taken for a name to load.
+    for (const std::string *text : {&c.Cfg.ProxyIP, &c.Cfg.CurrentIMG, &c.Cfg.FileInUse, &c.Cfg.MailUser,
+                                    &c.Cfg.Theme, &c.Cfg.Lang})
+        EXPECT_EQ(*text, "");
+    // Reading made the key, and nothing else.
+    EXPECT_EQ(StoredNames(), "");
+}
+
+TEST_F(ConsoleRegistryTest, ValuesOfAnotherKindAreSkippedLineByLine) {
+    Seed({"cfg_FileInUse|5|Integer", "cfg_Action|text|String", "cfg_Order|1|Integer", "cfg_lang|7|Integer",
+          "cfg_theme|Natureza|String"});
+    TConsole &c = Start();
+    EXPECT_EQ(c.Cfg.FileInUse, "");
+    EXPECT_EQ(c.Cfg.Action, 0);
+    EXPECT_EQ(c.Cfg.Order, 1);
+    EXPECT_EQ(c.Cfg.Lang, "");
+    EXPECT_EQ(c.Cfg.Theme, "Natureza");
+}
+
+TEST_F(ConsoleRegistryTest, StoredValuesReachTheWindowAndCfg) {
+    Seed({"App_Top|40|Integer", "App_Left|30|Integer", "App_Width|640|Integer", "App_Height|480|Integer",
+          "App_WindowState|0|Integer", "App_FileFrame|False|Boolean", "cfg_Action|2|Integer",
+          "cfg_TimeLenght|6|Integer", "cfg_Order|1|Integer", "cfg_ProxyIP|proxy.lan|String",
+          "cfg_ProxyPort|3128|Integer", "cfg_CurrentIMG|http://x/p.jpg|String", "cfg_CurrentImgPos|-1|Integer",
+          "cfg_LastAplly|24/12/2025 18:30:15|DateTime", "cfg_FileInUse| |String", "cfg_ConType|9|Integer",
+          "cfg_MailUser|eu@exemplo.com.br|String", "cfg_Activate|True|Boolean",
+          "cfg_UseDefaultImage|True|Boolean", "cfg_IEProxyAuto|False|Boolean", "cfg_Silent|True|Boolean",
+          "cfg_Priority|3|Integer", "cfg_theme|Praias|String", "cfg_lang||String"});
+    TConsole &c = Start();
+    EXPECT_EQ(c.pos(), QPoint(30, 40));
+    EXPECT_EQ(c.size(), QSize(640, 480));
+    EXPECT_TRUE(c.ui->FileSet->isHidden());
+    EXPECT_EQ(c.Cfg.Action, 2);
+    EXPECT_EQ(c.Cfg.TimeLenght, 6);
+    EXPECT_EQ(c.Cfg.Order, 1);
+    EXPECT_EQ(c.Cfg.ProxyIP, "proxy.lan");
+    EXPECT_EQ(c.Cfg.ProxyPort, 3128);
+    EXPECT_EQ(c.Cfg.CurrentIMG, "http://x/p.jpg");
+    EXPECT_EQ(c.Cfg.CurrentImgPos, -1);
+    EXPECT_EQ(DateTimeToStr(c.Cfg.LastAplly), "24/12/2025 18:30:15");
+    EXPECT_EQ(c.Cfg.FileInUse, " ") << "a stored text comes back as stored";
+    EXPECT_EQ(c.Cfg.ConType, 9) << "no range check on read";
+    EXPECT_EQ(c.Cfg.MailUser, "eu@exemplo.com.br");
+    EXPECT_TRUE(c.Cfg.Activate);
+    EXPECT_TRUE(c.Cfg.UseDefaultImage);
+    EXPECT_FALSE(c.Cfg.IEProxyAuto);
+    EXPECT_TRUE(c.Cfg.Silent);
+    EXPECT_EQ(c.Cfg.Priority, 3);
+    EXPECT_EQ(c.Cfg.Theme, "Praias");
+    EXPECT_EQ(c.Cfg.Lang, "");
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, WindowStateAfterTheBounds) {
+    struct Case { int stored; Qt::WindowStates expected; };
+    const Case cases[] = {{2, Qt::WindowMaximized}, {1, Qt::WindowMinimized}, {0, Qt::WindowNoState},
+                          {3, Qt::WindowNoState}, {-1, Qt::WindowNoState}};
+    for (const Case &k : cases) {
+        Seed({"App_Width|500|Integer", "App_Height|300|Integer", "App_WindowState|" + std::to_string(k.stored) + "|Integer"});
+        TConsole &c = Start();
+        EXPECT_EQ(c.windowState(), k.expected) << k.stored;
+        // The bounds were set before the state: they are what the window restores to.
+        EXPECT_EQ(c.normalGeometry().size(), QSize(500, 300)) << k.stored;
+        m_console.reset();
+    }
+}
+
+TEST_F(ConsoleRegistryTest, PriorityKeepsItsLow16Bits) {
+    std::filesystem::create_directories(m_home.Folder() + "/muralto");
+    Sqlite3(m_home.RegistryFile(),
+            "CREATE TABLE reg_value(key TEXT, name TEXT, type INTEGER, data BLOB, PRIMARY KEY(key, name));"
+            "CREATE TABLE reg_key(key TEXT PRIMARY KEY);"
+            "INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_Priority', 4, X'70110100');");
+    TConsole &c = Start();
+    EXPECT_EQ(c.Cfg.Priority, 4464); // 70000 & 0xFFFF
+    c.UpdateWinRegistry();
+    EXPECT_EQ(c.WinRegistry.RegistryLines()[21], "cfg_Priority|4464|Integer");
+    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT type, hex(data) FROM reg_value WHERE name = 'cfg_Priority'"),
+              "4|70110000");
+}
+
+TEST_F(ConsoleRegistryTest, LastApllyAtMidnightIsTheDateAlone) {
+    TConsole &c = Start();
+    struct Case { DateParts when; const char *line; };
+    const Case cases[] = {
+        {{1996, 1, 1}, "cfg_LastAplly|01/01/1996|DateTime"},
+        {{2025, 12, 24, 0, 0, 1}, "cfg_LastAplly|24/12/2025 00:00:01|DateTime"},
+        {{2025, 12, 24, 23, 59, 59}, "cfg_LastAplly|24/12/2025 23:59:59|DateTime"},
+    };
+    for (const Case &k : cases) {
+        c.Cfg.LastAplly = EncodeDateTime(k.when);
+        c.UpdateWinRegistry();
+        EXPECT_EQ(c.WinRegistry.RegistryLines()[13], k.line);
+        EXPECT_EQ(Read("cfg_LastAplly||DateTime").AsDateTime(), c.Cfg.LastAplly) << k.line;
+    }
+}
+
+TEST_F(ConsoleRegistryTest, SaveWritesEveryValueAndTheDesktopWallpaper) {
+    Seed({"Wallpaper|/usr/share/backgrounds/other.png|String"}, "Control Panel\\Desktop\\");
+    TConsole &c = Start();
+    c.move(12, 34);
+    c.resize(700, 500);
+    c.ui->FileSet->hide();
+    c.Cfg.Action = 4;
+    c.Cfg.ProxyIP = "10.0.0.1";
+    c.Cfg.FileInUse = "/home/u/praias.mrl";
+    c.Cfg.Activate = true;
+    c.Cfg.Lang = "langEN.xml";
+    c.UpdateWinRegistry();
+
+    EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+    EXPECT_EQ(StoredNames(),
+              "App_FileFrame,App_Height,App_Left,App_Top,App_Width,App_WindowState,cfg_Action,cfg_Activate,"
+              "cfg_ConType,cfg_CurrentIMG,cfg_CurrentImgPos,cfg_FileInUse,cfg_IEProxyAuto,cfg_lang,cfg_LastAplly,"
+              "cfg_MailUser,cfg_Order,cfg_Priority,cfg_ProxyIP,cfg_ProxyPort,cfg_Silent,cfg_theme,cfg_TimeLenght,"
+              "cfg_UseDefaultImage");
+    EXPECT_EQ(c.WinRegistry.RegistryLines()[0], "App_Top|34|Integer");
+    EXPECT_EQ(c.WinRegistry.RegistryLines()[5], "App_FileFrame|False|Boolean");
+    EXPECT_EQ(c.WinRegistry.RegistryLines()[9], "cfg_ProxyIP|10.0.0.1|String");
+    EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp");
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+
+    // What was saved comes back at the next start.
+    m_console.reset();
+    TConsole &again = Start();
+    EXPECT_EQ(again.pos(), QPoint(12, 34));
+    EXPECT_EQ(again.size(), QSize(700, 500));
+    EXPECT_TRUE(again.ui->FileSet->isHidden());
+    EXPECT_EQ(again.Cfg.Action, 4);
+    EXPECT_EQ(again.Cfg.ProxyIP, "10.0.0.1");
+    EXPECT_EQ(again.Cfg.FileInUse, "/home/u/praias.mrl");
+    EXPECT_TRUE(again.Cfg.Activate);
+    EXPECT_EQ(again.Cfg.Lang, "langEN.xml");
+}
+
+TEST_F(ConsoleRegistryTest, ABarInATextLeavesOnlyThatValueUnwritten) {
+    TConsole &c = Start();
+    c.Cfg.MailUser = "eu|voce@exemplo.com";
+    c.Cfg.Theme = "Praias";
+    m_dialogs->Answer(mrOk);
+    c.UpdateWinRegistry();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "Lista de parametros incorreta");
+    EXPECT_EQ(c.Cfg.MailUser, "eu|voce@exemplo.com");
+    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_MailUser'"), "0");
+    EXPECT_EQ(Read("cfg_theme||String").AsString(), "Praias");
+    EXPECT_EQ(Read("cfg_lang||String").VarType(), TVarType::varString);
+    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_lang'"), "1");
+}
+
+TEST_F(ConsoleRegistryTest, SaveKeepsValuesOnlyTheAgentWrites) {
+    // The agent keeps the position where its next choice resumes; the
+    // console has no line for it, so a console save must leave it alone.
+    Seed({"cfg_LastImageError|17|Integer"});
+    TConsole &c = Start();
+    c.Cfg.FileInUse = "/home/u/a.mrl";
+    EXPECT_TRUE(c.close());
+    EXPECT_EQ(Read("cfg_LastImageError||Integer").AsInteger(), 17);
+    EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/a.mrl");
+}
+
+TEST_F(ConsoleRegistryTest, RefusedExitWritesNothing) {
+    TConsole &c = Start();
+    m_dialogs->Answer(mrNo);
+    EXPECT_FALSE(c.close());
+    EXPECT_EQ(StoredNames(), "");
+    m_dialogs->Answer(mrYes);
+    EXPECT_TRUE(c.close());
+    EXPECT_NE(StoredNames(), "");
+    EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp");
+}
+
+TEST_F(ConsoleRegistryTest, FailedWallpaperWriteStillRestoresThePath) {
+    TConsole &c = Start();
+    c.Cfg.FileInUse = "/home/u/a.mrl";
+    // A store that can no longer be opened: every write fails.
+    TempDir dir;
+    dir.Write("file", "x");
+    setenv("XDG_CONFIG_HOME", dir.File("file").c_str(), 1);
+    EXPECT_THROW(c.UpdateWinRegistry(), ERegistryException);
+    EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+}

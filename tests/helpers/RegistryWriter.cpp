@@ -1,0 +1,54 @@
+// A second program for the registry store's multi-process tests: writes its own
+// values under one key over and over, as the console or the agent saves, and
+// checks after each round that every one of them reads back as just written.
+//
+//   registry_writer <prefix> <rounds> <values>
+//
+// Exits 0 when every round went through, 1 (with a message) otherwise.
+
+#include "shared/WinRegistry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+int main(int argc, char **argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: registry_writer <prefix> <rounds> <values>\n");
+        return 2;
+    }
+    const std::string prefix = argv[1];
+    const int rounds = std::atoi(argv[2]);
+    const int values = std::atoi(argv[3]);
+    TWinRegistry registry(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+    try {
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::string> lines;
+            for (int i = 0; i < values; ++i) {
+                const std::string name = prefix + std::to_string(i);
+                lines.push_back(name + "_n|" + std::to_string(round * 1000 + i) + "|Integer");
+                lines.push_back(name + "_s|" + prefix + " round " + std::to_string(round) + "|String");
+            }
+            registry.SetRegistryLines(lines);
+            if (!registry.WriteAll()) {
+                std::fprintf(stderr, "%s: WriteAll failed in round %d\n", prefix.c_str(), round);
+                return 1;
+            }
+            for (int i = 0; i < values; ++i) {
+                const std::string name = prefix + std::to_string(i);
+                const int number = registry.ReadValue(name + "_n||Integer").AsInteger();
+                const std::string text = registry.ReadValue(name + "_s||String").AsString();
+                if (number != round * 1000 + i || text != prefix + " round " + std::to_string(round)) {
+                    std::fprintf(stderr, "%s: round %d read back %d '%s'\n", prefix.c_str(), round, number,
+                                 text.c_str());
+                    return 1;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Hands a bitmap file to the desktop as its wallpaper: what the original did
+// with SystemParametersInfo(SPI_SETDESKWALLPAPER).
+//
+// One backend per desktop, chosen from XDG_CURRENT_DESKTOP and the session;
+// MURALTO_DESKTOP forces one by its key (gnome, cinnamon, mate, kde, xfce,
+// lxqt, lxde, sway, x11, none). The tool-driven backends run their tools
+// through ToolRunner with an argument list and a time limit. Desktops that
+// would not reload a picture whose path did not change are given a fresh
+// hard link (or copy) of the file in the user's cache folder on every change,
+// so the file itself keeps its path and the desktop still shows the new picture.
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class IDesktopWallpaper {
+public:
+    virtual ~IDesktopWallpaper() = default;
+    virtual std::string Key() const = 0;
+    // Shows the bitmap file as the wallpaper; false when that failed.
+    virtual bool SetWallpaper(const std::string &bitmapFile) = 0;
+};
+
+using TEnvironment = std::map<std::string, std::string>;
+
+// The environment variables the choice reads, from the process.
+TEnvironment DesktopEnvironment();
+// The backend key for an environment: MURALTO_DESKTOP when set, else the
+// desktop named by XDG_CURRENT_DESKTOP or DESKTOP_SESSION, else sway when its
+// socket is set, else x11 when an X display is set, else none.
+std::string ChooseDesktopBackend(const TEnvironment &env);
+// A backend by key (an unknown key gives the backend that does nothing).
+std::unique_ptr<IDesktopWallpaper> CreateDesktopWallpaper(const std::string &key);
+
+// Chooses the backend for the running session and hands the file over. The
+// result is not an error: callers go on whatever the desktop made of it.
+bool SetDesktopWallpaper(const std::string &bitmapFile);
+
+// How long one desktop tool may run.
+constexpr int kDesktopToolTimeoutMs = 10000;
+
+} // namespace platform

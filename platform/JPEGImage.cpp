@@ -1,0 +1,195 @@
+#include "JPEGImage.h"
+
+#include "Exceptions.h"
+#include "MemoryStream.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace platform {
+
+namespace {
+
+// A progressive picture is decoded scan by scan; a hostile one can hold
+// thousands of tiny scans that cost time without adding anything.
+constexpr int kMaxScans = 1000;
+
+// The error manager: errors jump back to the stage that started the work.
+// The stages below hold no C++ objects, so the jump skips no destructor.
+struct Context {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX + 64];
+    bool created;
+};
+
+void FailWith(j_common_ptr cinfo, const char *text) {
+    auto *ctx = reinterpret_cast<Context *>(cinfo->client_data);
+    std::snprintf(ctx->message, sizeof ctx->message, "%s", text);
+    std::longjmp(ctx->jump, 1);
+}
+
+void ErrorExit(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    FailWith(cinfo, text);
+}
+
+// Warnings that mean the data is damaged: libjpeg would go on and draw grey
+// or garbled blocks in place of the missing data.
+bool IsCorruptData(int code) {
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && IsCorruptData(cinfo->err->msg_code))
+        ErrorExit(cinfo);
+}
+
+void ProgressMonitor(j_common_ptr cinfo) {
+    auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans)
+        FailWith(cinfo, "Too many scans in a progressive JPEG picture");
+}
+
+// Stage 1: read the header and choose the output colours.
+bool ReadHeader(Context &ctx, const std::uint8_t *data, std::size_t size) {
+    if (setjmp(ctx.jump))
+        return false;
+    ctx.cinfo.err = jpeg_std_error(&ctx.err);
+    ctx.err.error_exit = ErrorExit;
+    ctx.err.emit_message = EmitMessage;
+    ctx.cinfo.client_data = &ctx;
+    jpeg_create_decompress(&ctx.cinfo);
+    ctx.created = true;
+    ctx.progress.progress_monitor = ProgressMonitor;
+    ctx.cinfo.progress = &ctx.progress;
+    jpeg_mem_src(&ctx.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&ctx.cinfo, TRUE);
+    switch (ctx.cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+        ctx.cinfo.out_color_space = JCS_EXT_BGR;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        ctx.cinfo.out_color_space = JCS_CMYK;
+        break;
+    default:
+        FailWith(reinterpret_cast<j_common_ptr>(&ctx.cinfo), "Unsupported JPEG colour space");
+    }
+    return true;
+}
+
+// Four-channel rows come as CMYK; Adobe's files store the inks inverted.
+void CmykToBgr(const std::uint8_t *cmyk, std::uint8_t *bgr, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        bgr[0] = static_cast<std::uint8_t>(y * k / 255);
+        bgr[1] = static_cast<std::uint8_t>(m * k / 255);
+        bgr[2] = static_cast<std::uint8_t>(c * k / 255);
+    }
+}
+
+// Stage 2: decode every row into the bitmap's rows. cmykRow holds one row of
+// four-channel samples when the output is CMYK.
+bool ReadPixels(Context &ctx, TBitmap &out, std::uint8_t *cmykRow) {
+    if (setjmp(ctx.jump))
+        return false;
+    jpeg_start_decompress(&ctx.cinfo);
+    if (ctx.cinfo.output_width != static_cast<JDIMENSION>(out.Width()) ||
+        ctx.cinfo.output_height != static_cast<JDIMENSION>(out.Height()))
+        FailWith(reinterpret_cast<j_common_ptr>(&ctx.cinfo), "JPEG output size differs from its header");
+    const bool cmyk = ctx.cinfo.out_color_space == JCS_CMYK;
+    while (ctx.cinfo.output_scanline < ctx.cinfo.output_height) {
+        const int y = static_cast<int>(ctx.cinfo.output_scanline);
+        if (cmyk) {
+            JSAMPROW row = cmykRow;
+            jpeg_read_scanlines(&ctx.cinfo, &row, 1);
+            CmykToBgr(cmykRow, out.ScanLine(y), ctx.cinfo.output_width, ctx.cinfo.saw_Adobe_marker);
+        } else {
+            JSAMPROW rows[16];
+            int count = 0;
+            for (; count < 16 && y + count < out.Height(); ++count)
+                rows[count] = out.ScanLine(y + count);
+            jpeg_read_scanlines(&ctx.cinfo, rows, static_cast<JDIMENSION>(count));
+        }
+    }
+    jpeg_finish_decompress(&ctx.cinfo);
+    return true;
+}
+
+struct ContextGuard {
+    Context &ctx;
+    ~ContextGuard() {
+        if (ctx.created)
+            jpeg_destroy_decompress(&ctx.cinfo);
+    }
+};
+
+} // namespace
+
+void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
+    if (size == 0)
+        throw EJPEG("JPEG error: the picture is empty");
+    Context ctx;
+    std::memset(&ctx, 0, sizeof ctx);
+    ContextGuard guard{ctx};
+    if (!ReadHeader(ctx, data, size))
+        throw EJPEG(std::string("JPEG error: ") + ctx.message);
+    CheckPictureSize(ctx.cinfo.image_width, ctx.cinfo.image_height);
+    TBitmap picture;
+    picture.SetSize(static_cast<int>(ctx.cinfo.image_width), static_cast<int>(ctx.cinfo.image_height));
+    std::vector<std::uint8_t> cmykRow;
+    if (ctx.cinfo.out_color_space == JCS_CMYK)
+        cmykRow.resize(static_cast<std::size_t>(ctx.cinfo.image_width) * 4);
+    if (!ReadPixels(ctx, picture, cmykRow.data()))
+        throw EJPEG(std::string("JPEG error: ") + ctx.message);
+    out = std::move(picture);
+}
+
+void TJPEGImage::LoadFromMemory(const std::uint8_t *data, std::size_t size) { DecodeJPEG(data, size, m_bitmap); }
+
+void TJPEGImage::LoadFromStream(TMemoryStream &stream) {
+    const std::size_t from = stream.Position();
+    LoadFromMemory(stream.Memory() + from, stream.Size() - from);
+    stream.SetPosition(stream.Size());
+}
+
+void TJPEGImage::LoadFromFile(const std::string &path) {
+    const std::vector<std::uint8_t> bytes = ReadPictureFile(path, kMaxPictureFileSize);
+    LoadFromMemory(bytes.data(), bytes.size());
+}
+
+TBitmap TJPEGImage::TakeBitmap() {
+    TBitmap taken = std::move(m_bitmap);
+    m_bitmap.Clear();
+    return taken;
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// A JPEG picture decoded through libjpeg into a bitmap.
+//
+// libjpeg reports errors by calling back; here every error, a picture cut
+// short and data that libjpeg would patch over as "corrupt" raise EJPEG, and
+// a picture beyond the size limits of Bitmap.h raises EInvalidGraphic before
+// its pixels are allocated. A failed load leaves the picture as it was.
+
+#include "Bitmap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class TMemoryStream;
+
+class TJPEGImage {
+public:
+    void LoadFromMemory(const std::uint8_t *data, std::size_t size);
+    // Reads from the stream's position to its end.
+    void LoadFromStream(TMemoryStream &stream);
+    // EFOpenError when the file cannot be opened.
+    void LoadFromFile(const std::string &path);
+    // Takes a copy of a bitmap's picture.
+    void Assign(const TBitmap &bitmap) { m_bitmap = bitmap; }
+
+    int Width() const { return m_bitmap.Width(); }
+    int Height() const { return m_bitmap.Height(); }
+    bool Empty() const { return m_bitmap.Empty(); }
+    const TBitmap &Bitmap() const { return m_bitmap; }
+    // Hands the decoded picture over without copying it; the image is empty after.
+    TBitmap TakeBitmap();
+
+private:
+    TBitmap m_bitmap;
+};
+
+// Decodes JPEG data straight into a bitmap (see TJPEGImage for the errors).
+void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out);
+
+} // namespace platform

@@ -1,0 +1,132 @@
+#include "Pictures.h"
+
+#include "platform/Exceptions.h"
+#include "platform/JPEGImage.h"
+#include "platform/LastError.h"
+#include "platform/MemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+struct Decoded {
+    const char *jpeg;
+    const char *reference; // what djpeg makes of the same file
+};
+
+class DecodesLikeDjpeg : public ::testing::TestWithParam<Decoded> {};
+
+TEST_P(DecodesLikeDjpeg, PixelForPixel) {
+    TJPEGImage image;
+    image.LoadFromFile(PictureFixture(GetParam().jpeg));
+    EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture(GetParam().reference)), image.Bitmap()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(JPEG, DecodesLikeDjpeg,
+                         ::testing::Values(Decoded{"photo.jpg", "photo.jpg.ppm"},
+                                           Decoded{"progressive.jpg", "progressive.jpg.ppm"},
+                                           Decoded{"gray.jpg", "gray.jpg.pgm"}),
+                         [](const auto &info) { return std::string(info.param.jpeg).substr(0, 4); });
+
+struct Broken {
+    const char *name;
+    const char *file;
+    bool tooLarge; // refused for its size, before any pixel is decoded
+};
+
+class BrokenPicture : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenPicture, FailsAndLeavesThePictureAsItWas) {
+    TJPEGImage image;
+    image.LoadFromFile(PictureFixture("photo.jpg"));
+    const std::string bytes = ReadFileBytes(PictureFixture(GetParam().file));
+    TMemoryStream stream;
+    stream.Write(bytes.data(), bytes.size());
+    stream.SetPosition(0);
+    if (GetParam().tooLarge)
+        EXPECT_THROW(image.LoadFromStream(stream), EInvalidGraphic);
+    else
+        EXPECT_THROW(image.LoadFromStream(stream), EJPEG);
+    EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), image.Bitmap()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(JPEG, BrokenPicture,
+                         ::testing::Values(Broken{"Truncated", "truncated.jpg", false},
+                                           Broken{"DamagedScan", "damaged.jpg", false},
+                                           Broken{"HtmlPage", "page.html", false},
+                                           Broken{"Bitmap", "bmp24.bmp", false},
+                                           Broken{"AbsurdDimensions", "huge.jpg", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(JPEG, EmptyDataFails) {
+    TJPEGImage image;
+    TMemoryStream stream;
+    EXPECT_THROW(image.LoadFromStream(stream), EJPEG);
+    EXPECT_TRUE(image.Empty());
+}
+
+TEST(JPEG, MissingFileRaisesFileOpenError) {
+    TJPEGImage image;
+    EXPECT_THROW(image.LoadFromFile("/nonexistent/photo.jpg"), EFOpenError);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND_CODE);
+}
+
+TEST(JPEG, TakeBitmapHandsThePictureOverAndEmptiesTheImage) {
+    TJPEGImage image;
+    image.LoadFromFile(PictureFixture("photo.jpg"));
+    const TBitmap taken = image.TakeBitmap();
+    EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(taken.Width(), 64);
+    EXPECT_EQ(taken.Height(), 48);
+}
+
+// A CMYK picture as Adobe programs write it (inks stored inverted).
+std::string EncodeCmyk(int width, int height, const std::uint8_t cmykInverted[4]) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    for (int x = 0; x < width; ++x)
+        std::copy(cmykInverted, cmykInverted + 4, &row[static_cast<std::size_t>(x) * 4]);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char *>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+TEST(JPEG, CmykPictureDecodesToItsColours) {
+    // No ink but 20 % black on a full-strength orange: inverted values.
+    const std::uint8_t cmyk[4] = {250, 150, 50, 204};
+    const std::string bytes = EncodeCmyk(16, 16, cmyk);
+    TJPEGImage image;
+    image.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    ASSERT_EQ(image.Width(), 16);
+    const std::uint8_t *p = image.Bitmap().ScanLine(8) + 8 * 3;
+    EXPECT_NEAR(p[2], 250 * 204 / 255, 3);
+    EXPECT_NEAR(p[1], 150 * 204 / 255, 3);
+    EXPECT_NEAR(p[0], 50 * 204 / 255, 3);
+}
+
+} // namespace

@@ -18,6 +18,14 @@ void TDriveComboBox::SetDrives(const std::vector<std::string> &roots) {
         addItem(QString::fromStdString(root), QString::fromStdString(root));
 }
 
+void TDriveComboBox::showPopup() {
+    const QString shown = currentData().toString();
+    SetDrives(DriveRoots());
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(findData(shown));
+    QComboBox::showPopup();
+}
+
 std::string TDriveComboBox::Drive() const { return currentData().toString().toStdString(); }
 
 void TDriveComboBox::ShowDriveOf(const std::string &path) {

@@ -20,6 +20,10 @@ public:
     // Shows the root that holds path (the longest one), without reporting it.
     void ShowDriveOf(const std::string &path);
 
+    // Reads the roots again before the list opens, so a volume mounted
+    // since shows up.
+    void showPopup() override;
+
 signals:
     void DriveChanged(const QString &root);
 };

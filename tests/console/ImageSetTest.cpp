@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace platform;
 using testing_support::ScopedDialogs;
@@ -517,4 +518,75 @@ TEST_F(ImageSetFixture, ASuccessfulOpenEndsTheGuard) {
     c.SalvarClick(nullptr);
     EXPECT_EQ(m_dialogs->fileDialogs.size(), 2u) << "Save wrote without a dialog";
     EXPECT_EQ(m_sets.Read("a.mrl"), ThreeBytes);
+}
+
+TEST_F(ImageSetFixture, TheSetInUseIsReopenedAtTheNextStart) {
+    const std::string path = m_sets.File("colecao.mrl");
+    {
+        TConsole &c = Start();
+        Fill({{"/home/u/Pôr do sol.jpg", true}, {"http://www.example.com/b.jpg", false}, {"/home/u/a.jpg", true}});
+        List().SetItemIndex(2);
+        c.MoveDownClick(c.ui->MoveUp);
+        m_dialogs->AnswerFile(path);
+        c.SalvarClick(nullptr);
+        EXPECT_TRUE(c.close());
+        Application()->ClearTerminated();
+    }
+    const std::vector<Entry> expected = {
+        {"/home/u/Pôr do sol.jpg", true}, {"/home/u/a.jpg", true}, {"http://www.example.com/b.jpg", false}};
+
+    TConsole &c = Start();
+    EXPECT_EQ(c.Cfg.FileInUse, path);
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(Caption(), c.FormatCaption(path));
+    EXPECT_EQ(m_dialogs->beeps, 0);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1) << "loading shows the browser page";
+
+    // The shared reader, as the agent uses it, sees the same set.
+    std::vector<Entry> read;
+    for (const TImageSetEntry &e : LoadImageSet(path))
+        read.push_back({e.Text, e.Checked});
+    EXPECT_EQ(read, expected);
+    const std::vector<TCheckedImageLine> checked = {{0, "/home/u/Pôr do sol.jpg"}, {1, "/home/u/a.jpg"}};
+    EXPECT_EQ(CheckedImageLines(ReadImageSetLines(path)), checked);
+}
+
+TEST_F(ImageSetFixture, ASetThatCannotBeReadAtStartBeepsAndIsNotOverwritten) {
+    const std::string path = m_sets.File("colecao.mrl");
+    {
+        TConsole &c = Start();
+        Fill(Three);
+        m_dialogs->AnswerFile(path);
+        c.SalvarComoClick(nullptr);
+        EXPECT_TRUE(c.close());
+        Application()->ClearTerminated();
+    }
+    const std::string damaged = "1|/home/u/b.jpg\r\n0|\r\n1|http://www.example.com/C.jpg\r\n";
+    for (const bool missing : {false, true}) {
+        if (missing)
+            std::filesystem::remove(path);
+        else
+            m_sets.Write("colecao.mrl", damaged);
+        m_console.reset();
+        m_dialogs->beeps = 0;
+        TConsole &c = Start();
+        EXPECT_EQ(m_dialogs->beeps, 1);
+        EXPECT_EQ(c.Cfg.FileInUse, path) << "the name stays for the next start";
+        EXPECT_EQ(Caption(), "Muralto");
+        EXPECT_EQ(Entries(), missing ? std::vector<Entry>{} : std::vector<Entry>{Three[0]});
+
+        // Neither Save nor the save of Close writes the list over the set.
+        c.AddImageSetEntry("/home/u/novo.jpg");
+        m_dialogs->AnswerFile(std::nullopt);
+        c.SalvarClick(nullptr);
+        m_dialogs->Answer(mrOk);
+        m_dialogs->AnswerFile(std::nullopt);
+        c.FecharClick(nullptr);
+        EXPECT_EQ(m_dialogs->fileDialogs.size(), missing ? 5u : 3u);
+        if (missing)
+            EXPECT_FALSE(std::filesystem::exists(path));
+        else
+            EXPECT_EQ(m_sets.Read("colecao.mrl"), damaged);
+    }
 }

@@ -1,0 +1,66 @@
+#include "WallpaperApply.h"
+
+#include "platform/DesktopWallpaper.h"
+#include "platform/JPEGImage.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+std::string MatchExtension(const std::string &pictureText, const std::vector<std::string> &extensions) {
+    const std::string text = Lower(pictureText);
+    for (const std::string &extension : extensions) {
+        if (text.find("." + Lower(extension)) != std::string::npos)
+            return "." + extension;
+    }
+    return {};
+}
+
+bool IsWebPicture(const std::string &pictureText) {
+    return pictureText.find("http://") != std::string::npos || pictureText.find("www.") != std::string::npos;
+}
+
+TPictureKind PictureKindOf(const std::string &matchedExtension, bool downloaded) {
+    const std::string e = Lower(matchedExtension);
+    if (e == ".jpg" || e == ".jpeg" || (downloaded && e == ".php"))
+        return TPictureKind::pkJPEG;
+    if (e == ".bmp")
+        return TPictureKind::pkBitmap;
+    return TPictureKind::pkNone;
+}
+
+void DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work) {
+    switch (kind) {
+    case TPictureKind::pkJPEG:
+        platform::DecodeJPEG(data, size, work);
+        break;
+    case TPictureKind::pkBitmap:
+        work.LoadFromMemory(data, size);
+        break;
+    case TPictureKind::pkNone:
+        break;
+    }
+}
+
+void DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work) {
+    if (kind == TPictureKind::pkNone)
+        return;
+    const std::vector<std::uint8_t> bytes = platform::ReadPictureFile(path, platform::kMaxPictureFileSize);
+    DecodePicture(kind, bytes.data(), bytes.size(), work);
+}
+
+void WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) { work.SaveToFile(file); }
+
+void ApplyWallpaperFile(const std::string &file) { platform::SetDesktopWallpaper(file); }
+
+std::string CounterRequestUrl(const std::string &host, const std::string &installationId, bool afterDownload) {
+    return "http://" + host + "/users/accesscount.php?id=" + installationId + (afterDownload ? "&dld=1" : "");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The steps both programs take to apply a picture: the decoder chosen by the
+// matched extension, the download-counter request after a picture download,
+// and "wallpaper.bmp" written and handed to the desktop.
+
+#include "platform/Bitmap.h"
+
+#include <string>
+#include <vector>
+
+enum class TPictureKind { pkNone, pkJPEG, pkBitmap };
+
+// The first listed extension e for which "." + e occurs anywhere in the
+// picture text, as "." + e spelled as listed; empty when none occurs. Letter
+// case is ignored on both sides: "PHOTO.JPG" is a JPEG picture.
+std::string MatchExtension(const std::string &pictureText, const std::vector<std::string> &extensions);
+
+// A web picture: the text holds "http://" or "www.".
+bool IsWebPicture(const std::string &pictureText);
+
+// The decoder of a matched extension: ".jpg" and ".jpeg" (and for a
+// downloaded picture also ".php", a script that serves one) are JPEG, ".bmp"
+// a bitmap; anything else decodes nothing.
+TPictureKind PictureKindOf(const std::string &matchedExtension, bool downloaded);
+
+// Decodes picture data, or a picture file, of that kind into the work bitmap.
+// pkNone leaves the bitmap as it is. Raises EJPEG / EInvalidGraphic for
+// damaged data (the bitmap then keeps its picture) and EFOpenError when the
+// file cannot be opened.
+void DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work);
+void DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work);
+
+// Writes the work bitmap as the bitmap file (temporary file renamed over the
+// old one; EFCreateError when it cannot be written, the old file then stays).
+void WriteWallpaperFile(const platform::TBitmap &work, const std::string &file);
+
+// Hands the file to the desktop; what the desktop made of it is not checked.
+void ApplyWallpaperFile(const std::string &file);
+
+// The download-counter request: "http://" + host + "/users/accesscount.php?id="
+// + the installation identifier, with "&dld=1" after a picture download.
+std::string CounterRequestUrl(const std::string &host, const std::string &installationId, bool afterDownload);

@@ -1,0 +1,85 @@
+#include "Pictures.h"
+#include "TempDir.h"
+
+#include "platform/Exceptions.h"
+#include "shared/WallpaperApply.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+struct Match {
+    const char *text;
+    const char *matched;
+};
+
+class ExtensionMatch : public ::testing::TestWithParam<Match> {};
+
+TEST_P(ExtensionMatch, FirstListedExtensionFoundAnywhere) {
+    const std::vector<std::string> extensions = {"jpg", "jpeg", "bmp", "php", "gif"};
+    EXPECT_EQ(MatchExtension(GetParam().text, extensions), GetParam().matched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wallpaper, ExtensionMatch,
+    ::testing::Values(Match{"/home/ana/sky.bmp", ".bmp"}, Match{"/home/ana/pics.jpg.old/sky.bmp", ".jpg"},
+                      Match{"/home/ana/PHOTO.JPG", ".jpg"}, Match{"http://www.site.example/a.JPEG", ".jpeg"},
+                      Match{"www.site.example/show.php?id=3", ".php"}, Match{"/tmp/anim.gif", ".gif"},
+                      Match{"/tmp/readme.txt", ""}, Match{"", ""}, Match{"/tmp/jpg", ""}));
+
+TEST(Wallpaper, ExtensionIsReturnedAsListed) {
+    EXPECT_EQ(MatchExtension("/a/b.jpg", {"JPG"}), ".JPG");
+    EXPECT_EQ(PictureKindOf(".JPG", false), TPictureKind::pkJPEG);
+}
+
+TEST(Wallpaper, DecoderOfTheMatchedExtension) {
+    EXPECT_EQ(PictureKindOf(".jpg", false), TPictureKind::pkJPEG);
+    EXPECT_EQ(PictureKindOf(".jpeg", true), TPictureKind::pkJPEG);
+    EXPECT_EQ(PictureKindOf(".php", true), TPictureKind::pkJPEG);
+    EXPECT_EQ(PictureKindOf(".php", false), TPictureKind::pkNone); // a local script is no picture
+    EXPECT_EQ(PictureKindOf(".bmp", false), TPictureKind::pkBitmap);
+    EXPECT_EQ(PictureKindOf(".gif", true), TPictureKind::pkNone);
+    EXPECT_EQ(PictureKindOf("", false), TPictureKind::pkNone);
+}
+
+TEST(Wallpaper, WebPictures) {
+    EXPECT_TRUE(IsWebPicture("http://host/a.jpg"));
+    EXPECT_TRUE(IsWebPicture("www.host.example/a.jpg"));
+    EXPECT_FALSE(IsWebPicture("https://host/a.jpg")); // neither marker
+    EXPECT_FALSE(IsWebPicture("/home/ana/a.jpg"));
+}
+
+TEST(Wallpaper, CounterRequest) {
+    EXPECT_EQ(CounterRequestUrl("www.site.example", "abc", true),
+              "http://www.site.example/users/accesscount.php?id=abc&dld=1");
+    EXPECT_EQ(CounterRequestUrl("www.site.example", "", false), "http://www.site.example/users/accesscount.php?id=");
+}
+
+TEST(Wallpaper, NothingToDecodeKeepsTheWorkBitmap) {
+    platform::TBitmap work = SolidBlocks(4, 4, 1, 1);
+    DecodePictureFile(TPictureKind::pkNone, "/nonexistent", work);
+    EXPECT_EQ(work.Width(), 4);
+}
+
+TEST(Wallpaper, DamagedPictureKeepsTheWorkBitmap) {
+    platform::TBitmap work = SolidBlocks(4, 4, 1, 1);
+    EXPECT_THROW(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("truncated.jpg"), work),
+                 platform::EJPEG);
+    EXPECT_THROW(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("photo.jpg"), work),
+                 platform::EInvalidGraphic);
+    EXPECT_EQ(work.Width(), 4);
+}
+
+TEST(Wallpaper, WrittenFileDecodesToThePicture) {
+    TempDir dir;
+    platform::TBitmap work;
+    DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work);
+    WriteWallpaperFile(work, dir.File("wallpaper.bmp"));
+    platform::TBitmap back;
+    back.LoadFromFile(dir.File("wallpaper.bmp"));
+    EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), back), "");
+}
+
+} // namespace

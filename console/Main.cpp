@@ -137,7 +137,15 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     setCursor(Qt::WaitCursor);
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
-    UpdateWinRegistry();
+    try {
+        UpdateWinRegistry();
+    } catch (...) {
+        // A store that refuses the desktop value must not keep the console
+        // from ending: the error still goes to the exception handler.
+        if (auto *app = Application())
+            app->Terminate();
+        throw;
+    }
     if (auto *app = Application())
         app->Terminate();
 }

@@ -94,6 +94,8 @@ TEST_F(ConsoleRegistryTest, FirstStartWithAnEmptyStore) {
     for (const std::string *text : {&c.Cfg.ProxyIP, &c.Cfg.CurrentIMG, &c.Cfg.FileInUse, &c.Cfg.MailUser,
                                     &c.Cfg.Theme, &c.Cfg.Lang})
         EXPECT_EQ(*text, "");
+    // No name was taken for an image set to reopen (a failed reopening beeps).
+    EXPECT_EQ(m_dialogs->beeps, 0);
     // Reading made the key, and nothing else.
     EXPECT_EQ(StoredNames(), "");
 }
@@ -270,5 +272,21 @@ TEST_F(ConsoleRegistryTest, FailedWallpaperWriteStillRestoresThePath) {
     dir.Write("file", "x");
     setenv("XDG_CONFIG_HOME", dir.File("file").c_str(), 1);
     EXPECT_THROW(c.UpdateWinRegistry(), ERegistryException);
+    EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+}
+
+TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedNeitherStopsStartNorExit) {
+    TempDir dir;
+    dir.Write("file", "x");
+    setenv("XDG_CONFIG_HOME", dir.File("file").c_str(), 1);
+    TConsole &c = Start();
+    EXPECT_EQ(c.Cfg.Lang, "");
+    EXPECT_EQ(c.geometry().size(), QSize(792, 560));
+    EXPECT_EQ(Application()->HintHidePause(), 4500) << "start-up ran to its end";
+
+    // Every write fails; the console still ends.
+    c.Cfg.FileInUse = "/home/u/a.mrl";
+    EXPECT_TRUE(c.close());
+    EXPECT_TRUE(Application()->Terminated());
     EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
 }

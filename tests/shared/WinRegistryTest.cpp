@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace platform;
 using testing_support::ScopedConfigHome;
@@ -28,17 +29,12 @@ protected:
         return Sqlite3(m_home.RegistryFile(), "SELECT type, hex(data) FROM reg_value WHERE key = '" + key +
                                                   "' AND name = '" + name + "'");
     }
-    std::string ReadError(const std::string &line) {
+    // The message of the error that reading or writing the line raises.
+    std::string ReadError(const std::string &line) { return ErrorOf([&] { m_reg.ReadValue(line); }); }
+    std::string WriteError(const std::string &line) { return ErrorOf([&] { m_reg.WriteValue(line); }); }
+    static std::string ErrorOf(const std::function<void()> &call) {
         try {
-            m_reg.ReadValue(line);
-        } catch (const Exception &e) {
-            return e.what();
-        }
-        return "no error";
-    }
-    std::string WriteError(const std::string &line) {
-        try {
-            m_reg.WriteValue(line);
+            call();
         } catch (const Exception &e) {
             return e.what();
         }

@@ -1,4 +1,6 @@
 #include "Main.h"
+#include "NetConnection.h"
+#include "SpyConnection.h"
 
 #include "ui_Main.h"
 
@@ -57,12 +59,16 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     if (auto *app = Application())
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
 
+    SetUpConnectionComponents();
+
     // The creation handler runs as part of the window's construction; what it
     // raises goes to the application-wide handler like any handler's error.
     Guarded(this, [this] { FormCreate(this); });
 }
 
 TConsole::~TConsole() {
+    // The watcher goes first: it never reaches a window being destroyed.
+    SpyConnection.reset();
     FormDestroy(this);
     if (auto *app = Application())
         app->SetOnException(nullptr);
@@ -78,6 +84,9 @@ void TConsole::FormCreate(QObject *) {
     Busy = false;
     UpdateSetings();
     const bool setReopened = ReopenFileSet();
+    NetConnection = std::make_unique<TNetConnection>(*this, true);
+    NetConnection->RefreshSettings(this);
+    StartSpyConnection();
     if (auto *app = Application())
         app->SetHintHidePause(4500);
     GetVersionInfo();
@@ -117,6 +126,7 @@ void TConsole::SairClick(QObject *) {
         }
         return;
     }
+    HTTPc.Disconnect();
     close();
 }
 
@@ -148,11 +158,19 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     }
     if (auto *app = Application())
         app->Terminate();
+    // The console ends promptly: no further watcher pass, and a transfer or an
+    // echo wait under way ends now instead of holding the exit up.
+    if (SpyConnection)
+        SpyConnection->Terminate();
+    HTTPc.Disconnect();
+    ICMP.Cancel();
 }
 
 void TConsole::AppEventsException(QObject *, const std::exception &e) {
     // The last error first, before any call can change it.
     const int error = GetLastError();
+    if (SpyConnection)
+        SpyConnection->Terminate();
     State = stIdle;
     Busy = false;
     ui->CheckList->unsetCursor();
@@ -186,6 +204,18 @@ void TConsole::GetVersionInfo() {
             info->VerQueryValue(std::string("\\StringFileInfo\\041604E4\\") + VersionKeys[i]).value_or("");
         *fields[i] = std::string(VersionKeys[i]) == "FileVersion" ? Msg(msgVersion) + " " + value : value;
     }
+}
+
+void TConsole::StartSpyConnection() {
+    SpyConnection.reset(new TSpyConnection(*this));
+    switch (Cfg.Priority) {
+    case 0: SpyConnection->SetPriority(TThreadPriority::tpLowest); break;
+    case 1: SpyConnection->SetPriority(TThreadPriority::tpLower); break;
+    case 2: SpyConnection->SetPriority(TThreadPriority::tpNormal); break;
+    case 3: SpyConnection->SetPriority(TThreadPriority::tpHigher); break;
+    default: break;
+    }
+    SpyConnection->Start();
 }
 
 bool TConsole::RefuseWhenBusy() {

@@ -7,7 +7,12 @@
 #include "StatusBar.h"
 
 #include "platform/Bitmap.h"
+#include "platform/IdHTTP.h"
+#include "platform/IdIPWatch.h"
+#include "platform/IdIcmpClient.h"
 #include "platform/MemoryStream.h"
+#include "platform/Thread.h"
+#include "shared/DialUp.h"
 #include "shared/ShareMisc.h"
 #include "shared/WinRegistry.h"
 
@@ -27,6 +32,9 @@ class Console;
 
 class QCloseEvent;
 class QMenu;
+class IXMLMuraltoType;
+class TNetConnection;
+class TSpyConnection;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -76,6 +84,22 @@ public:
     // (MainPreview.cpp).
     void Frame_FileSet1FileListDblClick(QObject *sender);
     void ItemPreviewClick(QObject *sender);
+    // Connection check, HTTP client set-up, status text and offline reset
+    // (MainConnection.cpp); the watcher and the refresh are TSpyConnection
+    // and TNetConnection.
+    void CheckConnection();
+    void SetConnection();
+    void ProxyIEKey();
+    void DialUpActiveConnection(TDialUp *Sender, std::int32_t Handle, platform::TRasConnStatusA Status,
+                                const std::string &StatusString, const std::string &EntryName,
+                                const std::string &DeviceType, const std::string &DeviceName);
+    void UpDateStatusBar();
+    void SetOffLine();
+    void SetMenuThemes();
+    void BrowserNavigate(const std::string &url);
+    // The loaded settings document; raises when none is loaded.
+    std::shared_ptr<IXMLMuraltoType> Settings() const;
+    std::string SiteHost() const;
 
     // Registry settings (MainRegistry.cpp).
     void UpdateSetings();
@@ -100,6 +124,10 @@ public:
     TMessageTable Constants;
     QMenu *PopupMenu = nullptr;
     TWinRegistry WinRegistry{HKEY_CURRENT_USER, "Software\\Muralto\\", DesignedRegistryLines()};
+    platform::TIdHTTP HTTPc;
+    platform::TIdIcmpClient ICMP;
+    platform::TIdIPWatch IdIPWatch;
+    TDialUp DialUp;
 
     // Fields.
     std::shared_ptr<platform::TBitmap> WallBitmap;
@@ -108,6 +136,9 @@ public:
     bool Modified = false;
     std::int32_t SavedIndex = 0;
     std::atomic<std::uint8_t> State{stIdle};
+    std::shared_ptr<IXMLMuraltoType> ConfigXML;
+    std::unique_ptr<TNetConnection> NetConnection;
+    platform::TThreadPtr<TSpyConnection> SpyConnection;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -122,6 +153,9 @@ private:
     // (at start-up, or an Open that stopped at a bad line after the list was
     // cleared). Save then asks for a name instead of writing over that file.
     bool m_IncompleteLoad = false;
+
+    void SetUpConnectionComponents();
+    void StartSpyConnection();
 };
 
 // The main window.

@@ -3,6 +3,7 @@
 #include "ui_Main.h"
 
 #include "ConfigHome.h"
+#include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -29,6 +30,7 @@ class ConsoleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramFolderForTesting(m_folder.Folder());
+        testing_support::PrepareProgramFolder(m_folder.Folder());
         FileDescriptor = {};
         Application()->ClearTerminated();
     }

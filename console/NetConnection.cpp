@@ -1,0 +1,226 @@
+#include "NetConnection.h"
+
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "platform/Dialogs.h"
+#include "platform/EventPump.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/MemoryStream.h"
+#include "shared/InstallationId.h"
+#include "shared/LocalPictureName.h"
+#include "shared/xml_def.h"
+
+#include <QPixmap>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+enum {
+    msgUpdating = 0,
+    msgUpdated = 1,
+    msgWait = 60,
+    msgBusy = 72,
+    msgRefreshFailed = 73,
+    msgLocalSettingsFailed = 86,
+};
+
+// Loads a picture file into the banner; raises when it cannot.
+void LoadBanner(QLabel *banner, const std::string &file) {
+    if (!banner)
+        throw EInvalidGraphic("The banner is gone");
+    if (::access(file.c_str(), R_OK) != 0)
+        throw EFOpenError("Cannot open file \"" + file + "\". " + std::strerror(errno));
+    QPixmap picture;
+    if (file.empty() || file.back() == '/' || !picture.load(QString::fromStdString(file)))
+        throw EInvalidGraphic("Unsupported picture format: " + file);
+    banner->setPixmap(picture);
+}
+
+std::vector<std::string> SplitExtensions(const std::string &text) {
+    std::vector<std::string> items;
+    std::string::size_type start = 0;
+    for (;;) {
+        const auto semicolon = text.find(';', start);
+        items.push_back(text.substr(start, semicolon - start));
+        if (semicolon == std::string::npos)
+            break;
+        start = semicolon + 1;
+    }
+    // A trailing ";" (or an empty text) gives no empty last item.
+    if (!items.empty() && items.back().empty())
+        items.pop_back();
+    return items;
+}
+
+} // namespace
+
+TNetConnection::TNetConnection(TConsole &console, bool createSuspended)
+    : platform::TThread(createSuspended), m_console(console) {}
+
+void TNetConnection::Execute() {
+    TConsole &c = m_console;
+    if (c.State < stIdle || c.Busy) {
+        c.StatusBar->SetPanelText(1, c.Msg(msgBusy));
+        return;
+    }
+    c.State = stRefreshing;
+    c.StatusBar->SetPanelText(1, c.Msg(msgWait));
+    try {
+        RefreshSettings(this);
+    } catch (...) {
+        c.State = stIdle;
+        throw;
+    }
+    c.State = stIdle;
+}
+
+void TNetConnection::ComputePictureNames() {
+    const std::string folder = TConsole::GetAppFilePath();
+    auto xml = m_console.Settings();
+    BannerFile = LocalPictureFile(folder, xml->Get_Banner()->Get_Picture());
+    MiniBannerFile = LocalPictureFile(folder, xml->Get_Minibanner()->Get_Picture());
+    DownloadPicFile = LocalPictureFile(folder, xml->Get_Systargets()->Get_Downloadpic());
+}
+
+void TNetConnection::LocalMode() {
+    TConsole &c = m_console;
+    const std::string folder = TConsole::GetAppFilePath();
+    try {
+        c.ConfigXML = LoadSettingsDocument(folder + SettingsFileName);
+        BannerFile = LocalPictureFile(folder, c.ConfigXML->Get_Banner()->Get_Picture());
+        LoadBanner(c.ui->Banner, BannerFile);
+        ProcessPendingEvents();
+        MiniBannerFile = LocalPictureFile(folder, c.ConfigXML->Get_Minibanner()->Get_Picture());
+        DownloadPicFile = LocalPictureFile(folder, c.ConfigXML->Get_Systargets()->Get_Downloadpic());
+    } catch (...) {
+        MessageDlg(Format(c.Msg(msgLocalSettingsFailed), {"\r"}), TMsgDlgType::mtError, mbOK);
+    }
+}
+
+void TNetConnection::ReplaceSettingsFile(const TMemoryStream &stream, const std::string &file) {
+    // The reply takes the place of the settings file only once it has loaded
+    // as a settings document: an error page or a cut reply leaves the old file.
+    std::string temporary = file + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        throw EFCreateError("Cannot create file \"" + temporary + "\". " + std::strerror(errno));
+    ::close(fd);
+    try {
+        stream.SaveToFile(temporary);
+        LoadSettingsDocument(temporary);
+        if (std::rename(temporary.c_str(), file.c_str()) != 0)
+            throw EFCreateError("Cannot create file \"" + file + "\". " + std::strerror(errno));
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+bool TNetConnection::DownloadMode(TMemoryStream &stream) {
+    TConsole &c = m_console;
+    try {
+        c.HTTPc.Disconnect();
+        c.HTTPc.Connect();
+        c.StatusBar->SetPanelText(1, c.Msg(msgUpdating));
+        c.HTTPc.Request().UserAgent = ConsoleUserAgent;
+        auto xml = c.Settings();
+        const std::string host = xml->Get_Systargets()->Get_Host();
+        c.HTTPc.Get(xml->Get_Systargets()->Get_Netfile(), stream);
+        ProcessPendingEvents();
+        c.HTTPc.Get("http://" + host + "/users/accesscount.php?id=" + InstallationId());
+        ProcessPendingEvents();
+        const std::string file = TConsole::GetAppFilePath() + SettingsFileName;
+        if (stream.Size() > 1)
+            ReplaceSettingsFile(stream, file);
+        c.ConfigXML = LoadSettingsDocument(file);
+        stream.SetPosition(0);
+        ComputePictureNames();
+        Refreshed = true;
+        c.ui->Temas->clear();
+        return true;
+    } catch (...) {
+        c.HTTPc.Disconnect();
+        c.StatusBar->SetPanelText(1, c.Msg(msgRefreshFailed));
+        c.State = stIdle;
+        Refreshed = false;
+        ProcessPendingEvents();
+        return false;
+    }
+}
+
+void TNetConnection::DownloadPicture(TMemoryStream &stream, const std::string &url, const std::string &file,
+                                     const std::string &oldFile, bool isBanner) {
+    if (url.empty())
+        return;
+    TConsole &c = m_console;
+    stream.Clear();
+    try {
+        // A refused name: nothing is fetched, written or deleted under it.
+        if (file.empty())
+            throw EFCreateError("Refused picture name: " + url);
+        if (!c.HTTPc.Connected())
+            c.HTTPc.Connect();
+        c.HTTPc.Get(url, stream);
+        ProcessPendingEvents();
+        stream.SaveToFile(file);
+        if (isBanner) {
+            LoadBanner(c.ui->Banner, file);
+            c.ui->Banner->setToolTip(QString::fromStdString(c.Settings()->Get_Banner()->Get_Hint()));
+        }
+        if (file != oldFile && !oldFile.empty())
+            std::remove(oldFile.c_str());
+    } catch (...) {
+        Beep();
+    }
+}
+
+void TNetConnection::OnlineSteps(TMemoryStream &stream, const std::string &oldBanner,
+                                 const std::string &oldMiniBanner, const std::string &oldDownloadPic) {
+    TConsole &c = m_console;
+    if (c.ui->Notebook->currentIndex() != 1)
+        c.ui->Notebook->setCurrentIndex(1);
+    auto xml = c.Settings();
+    c.BrowserNavigate(xml->Get_Systargets()->Get_Homeurl());
+    DownloadPicture(stream, xml->Get_Banner()->Get_Picture(), BannerFile, oldBanner, true);
+    DownloadPicture(stream, xml->Get_Minibanner()->Get_Picture(), MiniBannerFile, oldMiniBanner, false);
+    DownloadPicture(stream, xml->Get_Systargets()->Get_Downloadpic(), DownloadPicFile, oldDownloadPic, false);
+    c.StatusBar->SetPanelText(1, c.Msg(msgUpdated));
+}
+
+void TNetConnection::RefreshSettings(const void *Caller) {
+    TConsole &c = m_console;
+    auto stream = std::make_unique<TMemoryStream>();
+    const std::string oldBanner = BannerFile;
+    const std::string oldMiniBanner = MiniBannerFile;
+    const std::string oldDownloadPic = DownloadPicFile;
+    if (Caller == &c)
+        LocalMode();
+    else if (!DownloadMode(*stream))
+        return;
+    if (Connected)
+        OnlineSteps(*stream, oldBanner, oldMiniBanner, oldDownloadPic);
+    try {
+        Extensions = SplitExtensions(c.Settings()->Get_Systargets()->Get_Extensions());
+        if (c.ui->Temas->actions().isEmpty())
+            c.SetMenuThemes();
+    } catch (...) {
+        Beep();
+    }
+    try {
+        if (c.ui->Banner)
+            c.ui->Banner->clear();
+        LoadBanner(c.ui->Banner, BannerFile);
+        c.ui->Banner->setToolTip(QString::fromStdString(c.Settings()->Get_Banner()->Get_Hint()));
+    } catch (...) {
+        Beep();
+    }
+}

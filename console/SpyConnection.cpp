@@ -1,0 +1,56 @@
+#include "SpyConnection.h"
+
+#include "Main.h"
+#include "NetConnection.h"
+#include "ui_Main.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_pauseMs{5000};
+}
+
+int TSpyConnection::PauseMs() { return g_pauseMs.load(); }
+
+void TSpyConnection::SetPauseMsForTesting(int ms) { g_pauseMs = ms > 0 ? ms : 5000; }
+
+TSpyConnection::TSpyConnection(TConsole &console) : platform::TThread(true), m_console(console) {}
+
+bool TSpyConnection::Pass() {
+    TConsole &c = m_console;
+    if (c.State < stIdle || c.Busy)
+        return true;
+    if (!Synchronize([&c] { c.CheckConnection(); }))
+        return false;
+    if (Connected) {
+        if (!Synchronize([&c] { c.UpDateStatusBar(); }))
+            return false;
+        if (!c.NetConnection->Refreshed && !Synchronize([&c] { c.NetConnection->Execute(); }))
+            return false;
+    }
+    if (!Connected) {
+        if (c.NetConnection->Refreshed && !Synchronize([&c] { c.SetOffLine(); }))
+            return false;
+        if (!Synchronize([&c] {
+                if (c.ui->Notebook->currentIndex() != 0)
+                    c.ui->Notebook->setCurrentIndex(0);
+            }))
+            return false;
+    }
+    return Synchronize([&c] { c.UpDateStatusBar(); });
+}
+
+void TSpyConnection::Execute() {
+    while (!Terminated()) {
+        try {
+            if (!Pass())
+                return;
+        } catch (...) {
+            // A failed step counts as offline; the next pass follows at once.
+            Connected = false;
+            continue;
+        }
+        if (!Pause(PauseMs()))
+            return;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// TSpyConnection: the console's connection watcher, its only worker thread.
+// Each pass, while the console is idle, it has the connection checked and
+// shown, runs one settings refresh per online period and, offline, empties
+// the Themes menu and brings back the image list; then it pauses (5000 ms).
+// Everything but reading the state bytes runs on the main thread through
+// Synchronize. Terminate ends it before its next pass; a synchronised call
+// that the main thread has not taken yet is dropped.
+
+#include "platform/Thread.h"
+
+class TConsole;
+
+class TSpyConnection : public platform::TThread {
+public:
+    explicit TSpyConnection(TConsole &console);
+
+    // The pause after each pass, process-wide (tests shorten it).
+    static int PauseMs();
+    static void SetPauseMsForTesting(int ms); // 0 restores 5000 ms
+
+protected:
+    void Execute() override;
+
+private:
+    // One pass; false when the thread was told to stop during it.
+    bool Pass();
+
+    TConsole &m_console;
+};

@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "ui_Main.h"
 
+#include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 
@@ -42,6 +43,7 @@ protected:
         m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
         SetProgramFolderForTesting(m_folder.Folder());
+        testing_support::PrepareProgramFolder(m_folder.Folder());
         FileDescriptor = {};
         Application()->ClearTerminated();
     }

@@ -10,7 +10,7 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 # The console writes beside itself: run a copy from a program folder of its own.
 cp "$program" "$work/muralto"
-cp "$(dirname "$program")/muralto.xml" "$work/" 2>/dev/null
+cp "$(dirname "$program")/muralto.xml" "$(dirname "$program")/banner.gif" "$work/" 2>/dev/null
 MURALTO_DESKTOP=none "$work/muralto" >"$work/log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do

@@ -1,0 +1,325 @@
+#include "NetworkFixture.h"
+
+#include "platform/Exceptions.h"
+
+#include <httplib.h>
+
+#include <map>
+
+using namespace platform;
+
+namespace {
+
+// Answers every echo from the pinged address itself, or as told.
+void EchoFrom(std::function<TReplyStatus(const std::string &)> answer) {
+    SetIcmpEchoFactoryForTesting([answer] { return std::make_unique<FakeEcho>(answer); });
+}
+
+TReplyStatus Reply(TReplyStatusType type, const std::string &from) {
+    TReplyStatus r;
+    r.ReplyStatusType = type;
+    r.FromIpAddress = from;
+    return r;
+}
+
+// A remote-access library with one connection whose server address is known
+// (or not).
+class OneLinkLoader : public RasLoader {
+public:
+    explicit OneLinkLoader(std::string server, int links = 1) : m_server(std::move(server)), m_links(links) {}
+    std::shared_ptr<RasLibrary> LoadLibrary(const std::string &name) override {
+        if (name != "rasapi32.dll")
+            return nullptr;
+        struct Lib : RasLibrary {
+            std::string server;
+            int links;
+            RasProc GetProcAddress(const std::string &n) override {
+                if (n == "RasEnumConnectionsA")
+                    return RasEnumConnectionsProc([this](std::vector<TRasConn> &out, std::size_t) {
+                        for (int i = 0; i < links; ++i)
+                            out.push_back({100 + i, "Provedor", "modem", "ppp" + std::to_string(i)});
+                        return 0;
+                    });
+                if (n == "RasGetConnectStatusA")
+                    return RasGetConnectStatusProc([](std::int32_t, TRasConnStatusA &s) {
+                        s.rasconnstate = RASCS_Connected;
+                        return 0;
+                    });
+                if (n == "RasGetProjectionInfoA")
+                    return RasGetProjectionInfoProc([this](std::int32_t, std::int32_t, TRasPppIp &ip) {
+                        if (server.empty())
+                            return 731;
+                        ip.szIpAddress = "10.0.0.2";
+                        ip.szServerIpAddress = server;
+                        return 0;
+                    });
+                return std::monostate{};
+            }
+        };
+        auto lib = std::make_shared<Lib>();
+        lib->server = m_server;
+        lib->links = m_links;
+        return lib;
+    }
+
+private:
+    std::string m_server;
+    int m_links;
+};
+
+struct SetUpRow {
+    std::string host;
+    int port;
+    std::string proxyServer;
+    int proxyPort;
+    std::string server;
+    int buffers;
+};
+
+SetUpRow RowOf(TConsole &c) {
+    return {c.HTTPc.Host(), c.HTTPc.Port(), c.HTTPc.Request().ProxyServer, c.HTTPc.Request().ProxyPort,
+            c.HTTPc.Request().Server, c.HTTPc.RecvBufferSize()};
+}
+
+void ExpectRow(TConsole &c, const SetUpRow &want, const std::string &what) {
+    const SetUpRow got = RowOf(c);
+    EXPECT_EQ(got.host, want.host) << what;
+    EXPECT_EQ(got.port, want.port) << what;
+    EXPECT_EQ(got.proxyServer, want.proxyServer) << what;
+    EXPECT_EQ(got.proxyPort, want.proxyPort) << what;
+    EXPECT_EQ(got.server, want.server) << what;
+    EXPECT_EQ(got.buffers, want.buffers) << what;
+    EXPECT_EQ(c.HTTPc.SendBufferSize(), want.buffers) << what;
+}
+
+} // namespace
+
+TEST_F(NetworkFixture, SetUpTablePerConnectionType) {
+    EchoFrom([](const std::string &address) { return Reply(TReplyStatusType::rsEcho, address); });
+    SetRasLoaderForTesting(std::make_shared<OneLinkLoader>("10.0.0.1"));
+    m_online = true;
+    TConsole &c = Start(0);
+    c.Cfg.ProxyIP = "127.0.0.1";
+    c.Cfg.ProxyPort = 3128;
+    c.Cfg.MailUser = "user@example.org";
+    const std::string site = m_site.HostPort();
+
+    // Type 4 first: the IP watcher's first poll is still to come.
+    c.Cfg.ConType = 4;
+    c.CheckConnection();
+    EXPECT_FALSE(Connected) << "the first high-speed check reports offline";
+    ASSERT_TRUE(PumpUntil([&] {
+        c.CheckConnection();
+        return bool(Connected);
+    }));
+
+    const std::map<int, SetUpRow> table = {
+        {1, {site, 80, "", 0, site, 57958}},
+        {2, {"127.0.0.1", 3128, "127.0.0.1", 3128, "127.0.0.1", 10485760}},
+        {3, {"127.0.0.1", 3128, "127.0.0.1", 3128, "127.0.0.1", 57958}},
+        {4, {site, 80, "", 0, site, 262144}},
+    };
+    for (int type : {4, 2, 1, 3, 4}) {
+        c.Cfg.ConType = type;
+        Connected = false;
+        c.CheckConnection();
+        EXPECT_TRUE(Connected) << type;
+        ExpectRow(c, table.at(type), "type " + std::to_string(type));
+        EXPECT_EQ(c.HTTPc.Request().From, "user@example.org");
+        EXPECT_EQ(c.ICMP.Host(), "127.0.0.1");
+        EXPECT_EQ(c.HTTPc.Request().Accept, "text/html, */*");
+    }
+
+    // Type 0: always offline, the client untouched.
+    c.Cfg.ConType = 0;
+    const SetUpRow before = RowOf(c);
+    Connected = true;
+    c.CheckConnection();
+    EXPECT_FALSE(Connected);
+    ExpectRow(c, before, "type 0");
+
+    // Outside 0..4: nothing happens at all.
+    for (int type : {5, -1}) {
+        c.Cfg.ConType = type;
+        Connected = true;
+        c.CheckConnection();
+        EXPECT_TRUE(Connected) << type;
+        Connected = false;
+        c.CheckConnection();
+        EXPECT_FALSE(Connected) << type;
+    }
+}
+
+TEST_F(NetworkFixture, DesignedClientStateBeforeTheFirstSetUp) {
+    TConsole &c = Start(0);
+    EXPECT_EQ(c.HTTPc.Host(), "0.0.0.0");
+    EXPECT_EQ(c.HTTPc.ProtocolVersion(), TIdHTTPProtocolVersion::pv1_0);
+    EXPECT_TRUE(c.HTTPc.HandleRedirects());
+    EXPECT_EQ(c.HTTPc.Request().Accept, "text/html,*/*");
+    EXPECT_EQ(c.HTTPc.Request().Connection, "keep-alive");
+    EXPECT_EQ(c.HTTPc.Request().ProxyPort, 80);
+    EXPECT_EQ(c.HTTPc.RecvBufferSize(), 32768);
+    EXPECT_EQ(c.ICMP.ReceiveTimeout(), 5000);
+    EXPECT_FALSE(c.IdIPWatch.Active());
+    EXPECT_EQ(c.DialUp.Language, Portuguese);
+}
+
+TEST_F(NetworkFixture, EchoDecidesTypesTwoAndThree) {
+    std::string seenAddress;
+    TReplyStatus answer;
+    EchoFrom([&](const std::string &address) {
+        seenAddress = address;
+        return answer;
+    });
+    TConsole &c = Start(2);
+    struct Case {
+        const char *what;
+        std::string proxy;
+        TReplyStatus reply;
+        bool online;
+    } cases[] = {
+        {"answered by the proxy", "127.0.0.1", Reply(TReplyStatusType::rsEcho, "127.0.0.1"), true},
+        {"no answer in time", "127.0.0.1", TReplyStatus{}, false},
+        {"a router's unreachable", "127.0.0.1", Reply(TReplyStatusType::rsErrorUnreachable, "192.0.2.1"), false},
+        {"a router's time exceeded", "127.0.0.1", Reply(TReplyStatusType::rsErrorTTLExceeded, "192.0.2.1"), false},
+        {"a host name", "localhost", Reply(TReplyStatusType::rsEcho, "127.0.0.1"), false},
+        {"the any-address", "0.0.0.0", TReplyStatus{}, false},
+        {"no proxy", "", Reply(TReplyStatusType::rsEcho, "127.0.0.1"), false},
+    };
+    for (int type : {2, 3}) {
+        c.Cfg.ConType = type;
+        for (const auto &k : cases) {
+            c.Cfg.ProxyIP = k.proxy;
+            answer = k.reply;
+            Connected = !k.online;
+            c.CheckConnection();
+            EXPECT_EQ(bool(Connected), k.online) << type << ": " << k.what;
+        }
+    }
+    EXPECT_EQ(seenAddress, "127.0.0.1") << "a name is pinged at its address";
+}
+
+TEST_F(NetworkFixture, DialUpDecidesTypeOne) {
+    struct NoLibrary : RasLoader {
+        std::shared_ptr<RasLibrary> LoadLibrary(const std::string &) override { return nullptr; }
+    };
+    struct Case {
+        const char *what;
+        std::shared_ptr<RasLoader> loader;
+        bool online;
+    } cases[] = {
+        {"a link with its server", std::make_shared<OneLinkLoader>("10.0.0.1"), true},
+        {"two links, the last decides", std::make_shared<OneLinkLoader>("10.0.0.1", 2), true},
+        {"no link", std::make_shared<OneLinkLoader>("10.0.0.1", 0), false},
+        {"server unknown", std::make_shared<OneLinkLoader>(""), false},
+        {"no remote-access library", std::make_shared<NoLibrary>(), false},
+    };
+    for (const auto &k : cases) {
+        SetRasLoaderForTesting(k.loader);
+        ResetRasBindingForTesting();
+        TConsole &c = Start(1); // a fresh dial-up component: it keeps a server address once found
+        Connected = !k.online;
+        c.CheckConnection();
+        EXPECT_EQ(bool(Connected), k.online) << k.what;
+        EXPECT_EQ(c.HTTPc.Host(), k.online ? m_site.HostPort() : "0.0.0.0") << k.what;
+        m_console.reset();
+    }
+}
+
+TEST_F(NetworkFixture, ProxyIEKeyCases) {
+    TConsole &c = Start(0);
+    struct Case {
+        const char *value;
+        std::string ip;
+        int port;
+        bool fails;
+    } cases[] = {
+        {"10.1.1.1:8080", "10.1.1.1", 8080, false},
+        {":3128", "0.0.0.0", 3128, false},
+        {"3128", "0.0.0.0", 3128, false},
+        {"http://proxy.lan:8000/", "proxy.lan", 8000, false},
+        {"proxyhost", "", 0, true},
+        {"proxyhost:", "", 0, true},
+        {"proxyhost:80a", "", 0, true},
+        {"a:1;b:2", "", 0, true},
+    };
+    for (const auto &k : cases) {
+        setenv("http_proxy", k.value, 1);
+        c.Cfg.ProxyIP = "kept";
+        c.Cfg.ProxyPort = 1;
+        if (k.fails) {
+            EXPECT_THROW(c.ProxyIEKey(), EConvertError) << k.value;
+            EXPECT_EQ(c.Cfg.ProxyPort, 1) << k.value;
+        } else {
+            c.ProxyIEKey();
+            EXPECT_EQ(c.Cfg.ProxyIP, k.ip) << k.value;
+            EXPECT_EQ(c.Cfg.ProxyPort, k.port) << k.value;
+        }
+    }
+    unsetenv("http_proxy");
+    c.Cfg.ProxyIP = "kept";
+    c.Cfg.ProxyPort = 1;
+    c.ProxyIEKey();
+    EXPECT_EQ(c.Cfg.ProxyIP, "kept");
+    EXPECT_EQ(c.Cfg.ProxyPort, 1);
+
+    // With the automatic proxy on, a value that cannot be read means offline.
+    EchoFrom([](const std::string &address) { return Reply(TReplyStatusType::rsEcho, address); });
+    setenv("http_proxy", "proxyhost", 1);
+    c.Cfg.ConType = 2;
+    c.Cfg.ProxyIP = "127.0.0.1";
+    c.Cfg.IEProxyAuto = true;
+    Connected = true;
+    c.CheckConnection();
+    EXPECT_FALSE(Connected);
+    unsetenv("http_proxy");
+}
+
+TEST_F(NetworkFixture, TypesTwoAndThreeRefreshThroughAProxy) {
+    // Real echo to the loopback where the system allows it.
+    bool realEcho = true;
+    try {
+        TIdIcmpClient probe;
+        probe.SetHost("127.0.0.1");
+        realEcho = probe.Ping().FromIpAddress == "127.0.0.1";
+    } catch (const EIdSocketError &) {
+        realEcho = false;
+    }
+    if (!realEcho)
+        EchoFrom([](const std::string &address) { return Reply(TReplyStatusType::rsEcho, address); });
+
+    // The proxy is the only way to the site "www.muralto.example".
+    testing_support::TestHttpServer proxy;
+    const std::string site = "www.muralto.example";
+    proxy.Fallback([&](const httplib::Request &req, httplib::Response &res) {
+        const std::string prefix = "http://" + site;
+        const std::string path = req.path.rfind(prefix, 0) == 0 ? req.path.substr(prefix.size()) : "";
+        if (path == "/download/muralto.xml")
+            res.set_content(SiteSettings(site), "text/xml");
+        else if (path == "/imagens/banner.gif")
+            res.set_content(GifBytes(), "image/gif");
+        else if (!path.empty())
+            res.set_content("ok", "text/plain");
+        else
+            res.status = 400;
+    });
+    for (int type : {2, 3}) {
+        proxy.ClearRequests();
+        Connected = false; // as at the start of a program
+        m_folder.Write("muralto.xml", SiteSettings(site));
+        m_console = std::make_unique<TConsole>();
+        TConsole &c = *m_console;
+        c.Cfg.ConType = type;
+        c.Cfg.ProxyIP = "127.0.0.1";
+        c.Cfg.ProxyPort = proxy.Port();
+        ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "Configurações atualizadas com sucesso."; })) << type;
+        EXPECT_EQ(Panel(0), "Conectado.");
+        const auto seen = proxy.Requests();
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_EQ(seen[0].target, "http://www.muralto.example/download/muralto.xml");
+        EXPECT_EQ(seen[1].target, "http://www.muralto.example/users/accesscount.php?id=" + InstallationId());
+        EXPECT_EQ(m_folder.Read("banner.gif"), GifBytes());
+        EXPECT_EQ(c.HTTPc.RecvBufferSize(), type == 2 ? 10485760 : 57958);
+        m_console.reset();
+    }
+}

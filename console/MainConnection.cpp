@@ -6,14 +6,13 @@
 #include "ui_Main.h"
 
 #include "platform/BrowserProxy.h"
+#include "platform/Convert.h"
 #include "platform/Exceptions.h"
 #include "platform/IdIcmpClient.h"
 #include "shared/xml_def.h"
 
 #include <QVariant>
 
-#include <cctype>
-#include <climits>
 
 using namespace platform;
 
@@ -25,26 +24,6 @@ enum { msgConnected = 3, msgDisconnected = 6 };
 constexpr int kDialUpBuffer = 57958;
 constexpr int kLocalNetworkBuffer = 10485760;
 constexpr int kHighSpeedBuffer = 262144;
-
-// A decimal integer with an optional sign; anything else raises EConvertError.
-std::int32_t DecimalPort(const std::string &text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    const std::size_t digits = i;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            break;
-    }
-    if (i == digits || i != text.size())
-        throw EConvertError("'" + text + "' is not a valid integer value");
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
 
 } // namespace
 
@@ -155,7 +134,7 @@ void TConsole::ProxyIEKey() {
     const auto colon = text.find(':');
     const std::string host = colon == std::string::npos ? std::string() : text.substr(0, colon);
     Cfg.ProxyIP = host.empty() ? "0.0.0.0" : host;
-    Cfg.ProxyPort = DecimalPort(colon == std::string::npos ? text : text.substr(colon + 1));
+    Cfg.ProxyPort = StrToInt(colon == std::string::npos ? text : text.substr(colon + 1));
 }
 
 void TConsole::DialUpActiveConnection(TDialUp *, std::int32_t Handle, TRasConnStatusA, const std::string &,

@@ -2,6 +2,7 @@
 #include "ui_Main.h"
 
 #include "ConfigHome.h"
+#include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "Sqlite3Tool.h"
 #include "TempDir.h"
@@ -27,6 +28,7 @@ class ConsoleRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramFolderForTesting(m_folder.Folder());
+        testing_support::PrepareProgramFolder(m_folder.Folder());
         Application()->ClearTerminated();
     }
     void TearDown() override {

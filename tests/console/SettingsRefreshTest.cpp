@@ -258,6 +258,7 @@ TEST_F(NetworkFixture, WatcherStopsForGoodAfterTheExceptionHandler) {
 }
 
 TEST_F(NetworkFixture, ConsoleEndsPromptlyAlsoDuringATransfer) {
+    using namespace std::chrono;
     ServeSite();
     m_site.ServeSlow("/download/muralto.xml", 2000000, 1000, 20); // forty seconds
     TSpyConnection::SetPauseMsForTesting(5000);
@@ -271,16 +272,21 @@ TEST_F(NetworkFixture, ConsoleEndsPromptlyAlsoDuringATransfer) {
         c.CheckConnection();
         return bool(Connected);
     }));
-    std::chrono::steady_clock::time_point closed;
+    steady_clock::time_point closed;
     QTimer::singleShot(150, &c, [&] {
-        closed = std::chrono::steady_clock::now();
+        closed = steady_clock::now();
         c.SairClick(nullptr);
     });
     c.NetConnection->Execute(); // ends when the close cuts the transfer
+    const auto transferEnded = steady_clock::now();
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_EQ(Panel(1), kRefreshFailed);
     m_console.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    const auto gone = steady_clock::now();
+    EXPECT_LT(gone - closed, seconds(1)) << "transfer ended after "
+                                         << duration_cast<milliseconds>(transferEnded - closed).count()
+                                         << " ms, window gone after "
+                                         << duration_cast<milliseconds>(gone - closed).count() << " ms";
 }
 
 TEST_F(NetworkFixture, ConsoleEndsPromptlyWhileTheWatcherPauses) {

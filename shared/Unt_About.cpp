@@ -1,0 +1,72 @@
+#include "Unt_About.h"
+
+#include "ui_Unt_About.h"
+
+#include "ShareMisc.h"
+
+#include "platform/ShellOpen.h"
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TAboutBox *AboutBox = nullptr;
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::AboutBox>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The close action is "free": the box goes when it is closed.
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->MailDress->installEventFilter(this);
+    ui->SiteDress->installEventFilter(this);
+    connect(ui->OKButton, &QPushButton::clicked, this,
+            [this] { platform::Guarded(ui->OKButton, [&] { OKButtonClick(ui->OKButton); }); });
+    FormCreate(this);
+}
+
+TAboutBox::~TAboutBox() {
+    if (AboutBox == this)
+        AboutBox = nullptr;
+}
+
+void TAboutBox::FormCreate(QObject *) {
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        ui->ProgramIcon->setPixmap(icon.pixmap(41, 41));
+    const platform::TApplication *app = platform::Application();
+    const QString title = QString::fromStdString(app ? app->Title() : std::string());
+    ui->ProductNameBack->setText(title);
+    ui->ProductNameCover->setText(title);
+    ui->Version->setText(QString::fromStdString(FileDescriptor.FileVersion));
+}
+
+void TAboutBox::OKButtonClick(QObject *) { accept(); }
+
+void TAboutBox::MailDressClick(QObject *) { platform::ShellOpen("mailto:" + ui->MailDress->text().toStdString()); }
+
+void TAboutBox::SiteDressClick(QObject *) { platform::ShellOpen(ui->SiteDress->text().toStdString()); }
+
+void TAboutBox::SetCaption(const std::string &text) { setWindowTitle(QString::fromStdString(text)); }
+void TAboutBox::SetMailDress(const std::string &address) { ui->MailDress->setText(QString::fromStdString(address)); }
+void TAboutBox::SetSiteDress(const std::string &address) { ui->SiteDress->setText(QString::fromStdString(address)); }
+void TAboutBox::SetCopyright(const std::string &text) { ui->Copyright->setText(QString::fromStdString(text)); }
+
+bool TAboutBox::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == ui->MailDress)
+            platform::Guarded(watched, [&] { MailDressClick(watched); });
+        else if (watched == ui->SiteDress)
+            platform::Guarded(watched, [&] { SiteDressClick(watched); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

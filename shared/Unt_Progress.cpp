@@ -1,0 +1,70 @@
+#include "Unt_Progress.h"
+
+#include "ui_Unt_Progress.h"
+
+#include "platform/IdHTTP.h"
+#include "platform/gui/Application.h"
+
+#include <QCloseEvent>
+
+#include <algorithm>
+#include <climits>
+
+TFormProgress *FormProgress = nullptr;
+platform::TIdHTTP *HTTPcRef = nullptr;
+
+namespace {
+
+int Clamp(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
+
+} // namespace
+
+TFormProgress::TFormProgress(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::FormProgress>()) {
+    ui->setupUi(this);
+    ProgBar = ui->ProgBar;
+    Btn_Cancel = ui->Btn_Cancel;
+    if (!parent) {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Only the two controls are seen.
+        setAttribute(Qt::WA_TranslucentBackground);
+        move(5, 5);
+    }
+    ProgBar->setMinimum(0);
+    ProgBar->setMaximum(0);
+    connect(Btn_Cancel, &QToolButton::clicked, this,
+            [this] { platform::Guarded(Btn_Cancel, [&] { Btn_CancelClick(Btn_Cancel); }); });
+    if (!FormProgress)
+        FormProgress = this;
+}
+
+TFormProgress::~TFormProgress() {
+    if (FormProgress == this)
+        FormProgress = nullptr;
+}
+
+void TFormProgress::Btn_CancelClick(QObject *) {
+    if (HTTPcRef)
+        HTTPcRef->Disconnect();
+    close();
+}
+
+void TFormProgress::SetMax(std::int64_t max) { ProgBar->setMaximum(Clamp(max)); }
+std::int64_t TFormProgress::Max() const { return ProgBar->maximum(); }
+void TFormProgress::SetPosition(std::int64_t position) { ProgBar->setValue(std::min(Clamp(position), ProgBar->maximum())); }
+std::int64_t TFormProgress::Position() const { return ProgBar->value(); }
+
+void TFormProgress::Dock(QWidget *parent, int left, int top) {
+    if (parentWidget() != parent) {
+        const bool shown = isVisible();
+        setParent(parent);
+        if (shown)
+            show();
+    }
+    move(left, top);
+    raise();
+}
+
+void TFormProgress::closeEvent(QCloseEvent *event) {
+    event->accept();
+    hide();
+}

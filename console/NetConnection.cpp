@@ -10,6 +10,7 @@
 #include "platform/MemoryStream.h"
 #include "shared/InstallationId.h"
 #include "shared/LocalPictureName.h"
+#include "shared/WallpaperApply.h"
 #include "shared/xml_def.h"
 
 #include <QPixmap>
@@ -136,7 +137,7 @@ bool TNetConnection::DownloadMode(TMemoryStream &stream) {
         const std::string host = xml->Get_Systargets()->Get_Host();
         c.HTTPc.Get(xml->Get_Systargets()->Get_Netfile(), stream);
         ProcessPendingEvents();
-        c.HTTPc.Get("http://" + host + "/users/accesscount.php?id=" + InstallationId());
+        c.HTTPc.Get(CounterRequestUrl(host, InstallationId(), false));
         ProcessPendingEvents();
         const std::string file = TConsole::GetAppFilePath() + SettingsFileName;
         if (stream.Size() > 1)

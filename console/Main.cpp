@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/VersionInfo.h"
 #include "platform/gui/Application.h"
+#include "shared/Unt_Progress.h"
 
 #include <QCloseEvent>
 
@@ -60,6 +61,7 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
 
     SetUpConnectionComponents();
+    SetUpWallpaper();
 
     // The creation handler runs as part of the window's construction; what it
     // raises goes to the application-wide handler like any handler's error.
@@ -69,6 +71,7 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 TConsole::~TConsole() {
     // The watcher goes first: it never reaches a window being destroyed.
     SpyConnection.reset();
+    UndockProgress();
     FormDestroy(this);
     if (auto *app = Application())
         app->SetOnException(nullptr);
@@ -79,6 +82,7 @@ TConsole::~TConsole() {
 void TConsole::FormCreate(QObject *) {
     MemStream = std::make_shared<TMemoryStream>();
     WallBitmap = std::make_shared<TBitmap>();
+    HTTPcRef = &HTTPc;
     WallpaperFile = GetAppFilePath() + "wallpaper.bmp";
     State = stIdle;
     Busy = false;

@@ -33,6 +33,8 @@ class Console;
 class QCloseEvent;
 class QMenu;
 class IXMLMuraltoType;
+class IXMLApplangType;
+class TWallPaper;
 class TNetConnection;
 class TSpyConnection;
 
@@ -79,6 +81,13 @@ public:
     void ImagesPanelClick(QObject *sender);
     void Nav_BackEnter(QObject *sender);
     void BrowserPanelClick(QObject *sender);
+
+    // Apply: the wallpaper job (MainWallpaper.cpp, WallPaper.cpp).
+    void ApllyClick(QObject *sender);
+    // Download progress and HTTP status texts of every transfer (MainProgress.cpp).
+    void HTTPcWorkBegin(QObject *sender, platform::TWorkMode mode, std::int64_t countMax);
+    void HTTPcWork(QObject *sender, platform::TWorkMode mode, std::int64_t count);
+    void HTTPcWorkEnd(QObject *sender, platform::TWorkMode mode);
 
     // The preview of a file of the files frame or of the selected entry
     // (MainPreview.cpp).
@@ -137,6 +146,9 @@ public:
     std::int32_t SavedIndex = 0;
     std::atomic<std::uint8_t> State{stIdle};
     std::shared_ptr<IXMLMuraltoType> ConfigXML;
+    std::shared_ptr<IXMLApplangType> LangXML;
+    // The wallpaper job while it runs; it empties this and destroys itself at its end.
+    TWallPaper *WallPaperJob = nullptr;
     std::unique_ptr<TNetConnection> NetConnection;
     platform::TThreadPtr<TSpyConnection> SpyConnection;
 
@@ -155,6 +167,9 @@ private:
     bool m_IncompleteLoad = false;
 
     void SetUpConnectionComponents();
+    void SetUpWallpaper();
+    // The progress window leaves the status bar before the window goes.
+    void UndockProgress();
     void StartSpyConnection();
 };
 

@@ -1,10 +1,190 @@
+#include "ImagePic.h"
 #include "Main.h"
+#include "NetConnection.h"
 
 #include "ui_Main.h"
 
-// The preview of a file of the files frame or of an image-set entry. Until
-// the preview window exists these open nothing.
+#include "platform/DateTime.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/JPEGImage.h"
+#include "platform/gui/BitBtn.h"
+#include "shared/LanguageDocument.h"
+#include "shared/WallpaperApply.h"
 
-void TConsole::Frame_FileSet1FileListDblClick(QObject *) {}
+
+// The preview of a file of the files frame or of an image-set entry: the
+// picture in a small window, from where it is added to the set, removed from
+// it or applied as the wallpaper.
+//
+// The picture is opened, downloaded and added under its text as given; only
+// the comparisons (extension, entries of the set) ignore letter case. It is
+// decoded into the work bitmap, but "wallpaper.bmp" is written only when the
+// user applies it, so leaving the window with Back changes neither the file
+// nor the desktop.
+
+using namespace platform;
+
+namespace {
+
+enum {
+    msgDownloadCancelled = 8,
+    msgCaption = 11,
+    msgAddPicture = 12,
+    msgLocating = 23,
+    msgBack = 68,
+    msgRemove = 69,
+};
+
+bool IsStandardWidth(int w) {
+    return w == 640 || w == 800 || w == 1024 || w == 1280 || w == 1600 || w == 1920;
+}
+bool IsStandardHeight(int h) {
+    return h == 480 || h == 600 || h == 768 || h == 1024 || h == 1200 || h == 1440;
+}
+
+} // namespace
+
+void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
+    HTTPc.Request().UserAgent = ConsoleUserAgent;
+    if (RefuseWhenBusy())
+        return;
+    Busy = true;
+    ui->CheckList->setCursor(Qt::WaitCursor);
+    StatusBar->SetPanelText(1, Msg(msgLocating));
+    const std::shared_ptr<TMemoryStream> stream = MemStream ? MemStream : std::make_shared<TMemoryStream>();
+    stream->Clear();
+
+    // The end of every preview, also when something below raised.
+    struct End {
+        TConsole &c;
+        const std::shared_ptr<TMemoryStream> &stream;
+        ~End() {
+            c.Busy = false;
+            c.ui->CheckList->unsetCursor();
+            stream->Clear();
+            c.HTTPc.Request().Clear();
+        }
+    } end{*this, stream};
+
+    const bool fromFiles = sender == ui->FileSet->FileList;
+    std::string text;
+    if (fromFiles) {
+        text = ui->FileSet->FileList->FileName();
+    } else {
+        const int index = ui->CheckList->ItemIndex();
+        if (index >= 0)
+            text = ui->CheckList->Item(index);
+    }
+
+    // What the window shows: the decoded picture, empty when nothing was.
+    TJPEGImage picture;
+    const std::vector<std::string> none;
+    const std::string extension = MatchExtension(text, NetConnection ? NetConnection->Extensions : none);
+    if (!extension.empty()) {
+        if (IsWebPicture(text)) {
+            const std::string url = text.find("http://") == std::string::npos ? "http://" + text : text;
+            try {
+                if (!HTTPc.Connected())
+                    HTTPc.Connect();
+                HTTPc.Get(url, *stream);
+                stream->SetPosition(0);
+            } catch (const std::exception &) {
+                HTTPc.Disconnect();
+                stream->Clear();
+                MessageDlg(Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
+                return;
+            }
+            try {
+                const TPictureKind kind = PictureKindOf(extension, true);
+                if (kind == TPictureKind::pkJPEG) {
+                    picture.LoadFromStream(*stream);
+                    *WallBitmap = picture.Bitmap();
+                } else if (kind == TPictureKind::pkBitmap) {
+                    WallBitmap->LoadFromStream(*stream);
+                    picture.Assign(*WallBitmap);
+                }
+            } catch (const std::exception &) {
+                // Shown as unavailable.
+            }
+        } else {
+            try {
+                const TPictureKind kind = PictureKindOf(extension, false);
+                if (kind == TPictureKind::pkJPEG) {
+                    picture.LoadFromFile(text);
+                    *WallBitmap = picture.Bitmap();
+                } else if (kind == TPictureKind::pkBitmap) {
+                    WallBitmap->LoadFromFile(text);
+                    picture.Assign(*WallBitmap);
+                }
+            } catch (const std::exception &) {
+                // Missing file or damaged picture: shown as unavailable.
+            }
+        }
+    }
+
+    TFormPicture window;
+    window.SetPicture(picture.Bitmap());
+    const int w = picture.Width();
+    const int h = picture.Height();
+    const int toolbar = window.ToolBarHeight();
+    window.SetClientSize(IsStandardWidth(w) ? 400 : w, IsStandardHeight(h) ? toolbar + 300 : h + toolbar);
+    window.setWindowTitle(QString::fromStdString(Format(Msg(msgCaption), {text, w, h})));
+    if (h == 0) {
+        window.SetOuterHeight(100);
+        window.Image->hide();
+        window.Btn_3->setEnabled(false);
+    }
+    if (fromFiles) {
+        window.Btn_1->SetKind(TBitBtnKind::bkOK);
+        window.Btn_1->SetModalResult(mrOk);
+        window.Btn_1->setToolTip(QString::fromStdString(Msg(msgAddPicture)));
+        window.Btn_3->SetKind(TBitBtnKind::bkAll);
+        window.Btn_3->SetModalResult(mrAll);
+    } else {
+        // The Cancel kind makes Btn_1 the window's cancel button: Escape removes too.
+        window.Btn_1->SetKind(TBitBtnKind::bkCancel);
+        window.Btn_1->SetModalResult(mrOk);
+        window.Btn_1->setToolTip(QString::fromStdString(Msg(msgRemove)));
+    }
+    window.Btn_2->SetKind(TBitBtnKind::bkIgnore);
+    window.Btn_2->SetModalResult(mrIgnore);
+    window.Btn_2->setToolTip(QString::fromStdString(Msg(msgBack)));
+    window.Btn_1->setText({});
+    window.Btn_2->setText({});
+    ui->CheckList->unsetCursor();
+    if (!Cfg.Lang.empty()) {
+        try {
+            if (LangXML)
+                window.setWindowTitle(QString::fromStdString(LangXML->Get_Main()->Get_Img_popup()->Get_Caption()));
+        } catch (const std::exception &) {
+            // The caption stays.
+        }
+    }
+
+    const int result = window.exec();
+    if (result == mrOk) {
+        const int existing = ui->CheckList->IndexOf(text);
+        if (fromFiles) {
+            if (existing < 0)
+                AddImageSetEntry(text);
+        } else if (existing >= 0) {
+            ui->CheckList->Delete(existing);
+        }
+        Modified = true;
+    } else if (result == mrAll) {
+        // Only now does the previewed picture become the wallpaper file.
+        WriteWallpaperFile(*WallBitmap, WallpaperFile);
+        ApplyWallpaperFile(WallpaperFile);
+        if (!fromFiles) {
+            const int selected = ui->CheckList->ItemIndex();
+            Cfg.LastAplly = Now();
+            Cfg.CurrentImgPos = selected;
+            Cfg.CurrentIMG = ui->CheckList->Item(selected);
+            UpdateWinRegistry();
+        }
+    }
+}
 
 void TConsole::ItemPreviewClick(QObject *) { Frame_FileSet1FileListDblClick(ui->CheckList); }

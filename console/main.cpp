@@ -3,6 +3,7 @@
 
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
+#include "shared/Unt_Progress.h"
 
 int main(int argc, char **argv) {
     RegisterConsoleVersion();
@@ -11,6 +12,9 @@ int main(int argc, char **argv) {
     app.SetTitle("Muralto");
     app.SetHelpFile("muralto.hlp");
     TConsole console;
+    // The download-progress window, owned by the program and hidden at first;
+    // declared after the window, so it goes before it.
+    TFormProgress progress;
     console.show();
     return app.Run();
 }

@@ -22,7 +22,10 @@ enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, B
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 
-[[noreturn]] void Invalid(const std::string &why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
+[[noreturn]] void Invalid(const std::string &why) {
+    SetLastError(ERROR_INVALID_DATA_CODE);
+    throw EInvalidGraphic("Bitmap image is not valid: " + why);
+}
 
 std::uint16_t U16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t *p) {
@@ -386,9 +389,11 @@ void BitmapReader::ReadRle(TBitmap &out) {
 
 void CheckPictureSize(std::uint64_t width, std::uint64_t height) {
     if (width > static_cast<std::uint64_t>(kMaxPictureSide) || height > static_cast<std::uint64_t>(kMaxPictureSide) ||
-        width * height > kMaxPicturePixels)
+        width * height > kMaxPicturePixels) {
+        SetLastError(ERROR_INVALID_DATA_CODE);
         throw EInvalidGraphic("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
                               " pixels)");
+    }
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -462,8 +467,10 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string &path, std::size_t m
         throw openError(errno);
     if (S_ISDIR(st.st_mode))
         throw openError(EISDIR);
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxSize)
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxSize) {
+        SetLastError(ERROR_INVALID_DATA_CODE);
         throw EInvalidGraphic("The picture file is too large");
+    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {

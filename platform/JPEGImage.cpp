@@ -1,6 +1,7 @@
 #include "JPEGImage.h"
 
 #include "Exceptions.h"
+#include "LastError.h"
 #include "MemoryStream.h"
 
 #include <csetjmp>
@@ -152,16 +153,21 @@ struct ContextGuard {
     }
 };
 
+[[noreturn]] void RaiseJPEG(const std::string &text) {
+    SetLastError(ERROR_INVALID_DATA_CODE);
+    throw EJPEG("JPEG error: " + text);
+}
+
 } // namespace
 
 void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     if (size == 0)
-        throw EJPEG("JPEG error: the picture is empty");
+        RaiseJPEG("the picture is empty");
     Context ctx;
     std::memset(&ctx, 0, sizeof ctx);
     ContextGuard guard{ctx};
     if (!ReadHeader(ctx, data, size))
-        throw EJPEG(std::string("JPEG error: ") + ctx.message);
+        RaiseJPEG(ctx.message);
     CheckPictureSize(ctx.cinfo.image_width, ctx.cinfo.image_height);
     TBitmap picture;
     picture.SetSize(static_cast<int>(ctx.cinfo.image_width), static_cast<int>(ctx.cinfo.image_height));
@@ -169,7 +175,7 @@ void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     if (ctx.cinfo.out_color_space == JCS_CMYK)
         cmykRow.resize(static_cast<std::size_t>(ctx.cinfo.image_width) * 4);
     if (!ReadPixels(ctx, picture, cmykRow.data()))
-        throw EJPEG(std::string("JPEG error: ") + ctx.message);
+        RaiseJPEG(ctx.message);
     out = std::move(picture);
 }
 

@@ -69,6 +69,7 @@ TEST_P(LyingHeader, IsRefusedAndTheOldPictureStays) {
     bitmap.LoadFromFile(PictureFixture("bmp24.bmp"));
     EXPECT_THROW(bitmap.LoadFromMemory(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()),
                  EInvalidGraphic);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA_CODE);
     EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("bmp24.ppm")), bitmap), "");
 }
 

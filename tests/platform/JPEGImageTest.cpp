@@ -53,6 +53,8 @@ TEST_P(BrokenPicture, FailsAndLeavesThePictureAsItWas) {
         EXPECT_THROW(image.LoadFromStream(stream), EInvalidGraphic);
     else
         EXPECT_THROW(image.LoadFromStream(stream), EJPEG);
+    // The error text of the programs shows this number.
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA_CODE);
     EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), image.Bitmap()), "");
 }
 

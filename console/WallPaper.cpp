@@ -1,0 +1,123 @@
+#include "WallPaper.h"
+
+#include "Main.h"
+#include "NetConnection.h"
+#include "ui_Main.h"
+
+#include "platform/DateTime.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "shared/InstallationId.h"
+#include "shared/WallpaperApply.h"
+
+using namespace platform;
+
+namespace {
+
+enum { msgOffline = 4, msgDownloadCancelled = 8, msgCannotOpen = 9, msgDownloading = 22 };
+
+} // namespace
+
+TWallPaper::TWallPaper(TConsole &console) : TThread(true), m_console(console) {}
+
+void TWallPaper::Execute() {
+    TConsole &c = m_console;
+    c.HTTPc.Request().UserAgent = ConsoleUserAgent;
+    if (c.RefuseWhenBusy()) {
+        if (c.WallPaperJob == this)
+            c.WallPaperJob = nullptr;
+        delete this;
+        return;
+    }
+    c.State = stJobRunning;
+    c.StatusBar->SetPanelText(1, c.Msg(msgDownloading));
+    c.ui->CheckList->setCursor(Qt::WaitCursor);
+    c.ui->Browser->setCursor(Qt::WaitCursor);
+    if (MemStream)
+        MemStream->Clear();
+
+    std::exception_ptr error;
+    try {
+        Run();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    Finish(); // the object is gone from here on
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void TWallPaper::Run() {
+    TConsole &c = m_console;
+    // The buffer stays ours while we work, even if the window lets it go.
+    const std::shared_ptr<TMemoryStream> stream = MemStream ? MemStream : std::make_shared<TMemoryStream>();
+
+    // The picture: the address box, else the selected list entry, else the
+    // selected file of the files frame; a later source that has one wins.
+    std::string text = c.ui->Nav_Url->text().toStdString();
+    const int entry = c.ui->CheckList->ItemIndex();
+    if (entry >= 0)
+        text = c.ui->CheckList->Item(entry);
+    const std::string file = c.ui->FileSet->FileList->FileName();
+    if (!file.empty())
+        text = file;
+
+    const std::vector<std::string> none;
+    const std::string extension = MatchExtension(text, c.NetConnection ? c.NetConnection->Extensions : none);
+    if (!extension.empty()) {
+        if (IsWebPicture(text)) {
+            if (!Connected && MessageDlg(c.Msg(msgOffline), TMsgDlgType::mtInformation, mbOK) == mrOk)
+                return;
+            if (text.find("http://") == std::string::npos)
+                text = "http://" + text;
+            try {
+                if (!c.HTTPc.Connected())
+                    c.HTTPc.Connect();
+                c.HTTPc.Get(text, *stream);
+                stream->SetPosition(0);
+                c.HTTPc.SetTag(1);
+                c.HTTPc.Get(CounterRequestUrl(c.SiteHost(), InstallationId(), true));
+                c.HTTPc.SetTag(0);
+            } catch (const std::exception &) {
+                stream->Clear();
+                c.HTTPc.SetTag(0);
+                MessageDlg(c.Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
+                return;
+            }
+            DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
+                          stream->Size() - stream->Position(), *c.WallBitmap);
+        } else {
+            try {
+                DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap);
+            } catch (const EFOpenError &) {
+                MessageDlg(c.Msg(msgCannotOpen), TMsgDlgType::mtError, mbOK);
+                return;
+            }
+        }
+    }
+
+    // Apply: also when nothing was decoded, the work bitmap as it is.
+    WriteWallpaperFile(*c.WallBitmap, WallpaperFile);
+    ApplyWallpaperFile(WallpaperFile);
+    c.Cfg.LastAplly = Now();
+    const int selected = c.ui->CheckList->ItemIndex();
+    if (selected >= 0) {
+        c.Cfg.CurrentImgPos = selected;
+        c.Cfg.CurrentIMG = c.ui->CheckList->Item(selected);
+        c.UpdateWinRegistry();
+    }
+}
+
+void TWallPaper::Finish() {
+    TConsole &c = m_console;
+    if (MemStream)
+        MemStream->Clear();
+    c.ui->CheckList->unsetCursor();
+    c.ui->Browser->unsetCursor();
+    c.State = stIdle;
+    c.HTTPc.Request().Clear();
+    // A job started while this one waited in its transfer owns the field now.
+    if (c.WallPaperJob == this)
+        c.WallPaperJob = nullptr;
+    delete this;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// TWallPaper: the console's wallpaper job. Derived from the platform thread
+// class but never started as a thread: Apply creates it and calls Execute on
+// the main thread. The job empties `WallPaperJob` and destroys itself at the
+// end of its own run, whatever happened in it; an error that ends it goes on
+// to the console's exception handler after that.
+
+#include "platform/Thread.h"
+
+class TConsole;
+
+class TWallPaper : public platform::TThread {
+public:
+    explicit TWallPaper(TConsole &console);
+
+    // Downloads or opens the picture, sends the counter request after a
+    // download, decodes it into the work bitmap, writes "wallpaper.bmp", hands
+    // it to the desktop and records the change.
+    void Execute() override;
+
+private:
+    // Steps 4 to 8: choose, fetch, decode and apply. False when the job ended
+    // early (offline, failed download, file that cannot be opened).
+    void Run();
+    // The end of every job that got past the busy test; destroys the object.
+    void Finish();
+
+    TConsole &m_console;
+};

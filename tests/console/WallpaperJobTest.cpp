@@ -1,0 +1,252 @@
+#include "WallpaperFixture.h"
+
+#include "WallPaper.h"
+
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+Rgb PnmAt(const RgbPicture &p, int x, int y) { return {p.At(x, y)[0], p.At(x, y)[1], p.At(x, y)[2]}; }
+
+class WallpaperJob : public WallpaperFixture {
+protected:
+    // The screen is the size of photo.jpg, so the root shows it pixel for pixel.
+    void ExpectApplied(const RgbPicture &picture) {
+        EXPECT_EQ(CompareWithBitmap(picture, WallpaperFileBitmap()), "");
+        for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}, {20, 30}, {45, 12}})
+            EXPECT_EQ(Root(x, y), PnmAt(picture, x, y)) << x << "," << y;
+    }
+    void ExpectIdleAfterTheJob(TConsole &c) {
+        EXPECT_EQ(c.State, stIdle);
+        EXPECT_EQ(c.WallPaperJob, nullptr);
+        EXPECT_EQ(c.ui->CheckList->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(MemStream->Size(), 0u);
+    }
+};
+
+TEST_F(WallpaperJob, LocalJpegBecomesTheWallpaperAndTheSelectedEntryIsRecorded) {
+    TConsole &c = Begin();
+    SelectFile(c, PictureFixture(""), "photo.jpg");
+    SelectEntry(c, "/somewhere/else.bmp");
+    const TDateTime before = Now();
+    c.ApllyClick(c.ui->Preview);
+
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
+    ExpectIdleAfterTheJob(c);
+    EXPECT_GE(c.Cfg.LastAplly, before - 1.0 / 86400);
+    // The selected entry is recorded although the picture came from the files frame.
+    EXPECT_EQ(c.Cfg.CurrentIMG, "/somewhere/else.bmp");
+    EXPECT_EQ(c.Cfg.CurrentImgPos, 0);
+    EXPECT_EQ(ReadValue("cfg_CurrentIMG||String").AsString(), "/somewhere/else.bmp");
+    EXPECT_NEAR(ReadValue("cfg_LastAplly||DateTime").AsDateTime(), c.Cfg.LastAplly, 1.0 / 86400);
+    EXPECT_EQ(ReadValue("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), WallpaperPath());
+    EXPECT_EQ(c.StatusBar->PanelText(1), "Baixando imagem...");
+}
+
+TEST_F(WallpaperJob, LocalBitmapFromTheImageSetBecomesTheWallpaper) {
+    TConsole &c = Begin();
+    const TBitmap blocks = SolidBlocks(kScreenWidth, kScreenHeight, 2, 2);
+    blocks.SaveToFile(m_folder.File("Blocks.BMP"));
+    SelectEntry(c, m_folder.File("Blocks.BMP")); // the letter case of the extension does not matter
+    c.ui->FileSet->FileList->SetItemIndex(-1);
+    c.ApllyClick(c.ui->ImageApplly);
+
+    const TBitmap written = WallpaperFileBitmap();
+    ASSERT_EQ(written.Width(), kScreenWidth);
+    EXPECT_EQ(0, std::memcmp(written.ScanLine(40), blocks.ScanLine(40), blocks.RowBytes()));
+    std::uint8_t rgb[3];
+    BlockColour(1, 1, rgb);
+    EXPECT_EQ(Root(50, 40), (Rgb{rgb[0], rgb[1], rgb[2]}));
+    EXPECT_EQ(c.Cfg.CurrentIMG, m_folder.File("Blocks.BMP"));
+    ExpectIdleAfterTheJob(c);
+}
+
+TEST_F(WallpaperJob, PictureFromTheSiteBecomesTheWallpaperAndIsCounted) {
+    TConsole &c = Begin();
+    c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/photo.jpg")));
+    c.ApllyClick(c.ui->AplicarImage);
+
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
+    ExpectIdleAfterTheJob(c);
+    EXPECT_EQ(m_site.CountOf("/pics/photo.jpg"), 1);
+    ASSERT_EQ(m_site.CountOf("/users/accesscount.php"), 1);
+    std::string counter;
+    for (const SeenRequest &r : m_site.Requests())
+        if (r.path == "/users/accesscount.php") {
+            counter = r.target;
+            EXPECT_EQ(r.Header("User-Agent"), ConsoleUserAgent);
+        }
+    EXPECT_EQ(counter, "/users/accesscount.php?id=" + InstallationId() + "&dld=1");
+    EXPECT_EQ(c.StatusBar->PanelText(1), "Concluído.");
+    EXPECT_GT(c.Cfg.LastAplly, 0.0);
+    EXPECT_EQ(c.Cfg.CurrentIMG, ""); // no entry selected: nothing but the time is recorded
+    // The request fields are reset after the job.
+    EXPECT_EQ(c.HTTPc.Request().UserAgent, kIdDefaultUserAgent);
+}
+
+TEST_F(WallpaperJob, WebAddressWithoutSchemeGetsHttp) {
+    TConsole &c = Begin();
+    // "www." anywhere marks a web picture.
+    m_site.Serve("/www.pics/photo.jpg", ReadFileBytes(PictureFixture("photo.jpg")), "image/jpeg");
+    c.ui->Nav_Url->setText(QString::fromStdString(m_site.HostPort() + "/www.pics/photo.jpg"));
+    c.ApllyClick(c.ui->Preview);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(m_site.CountOf("/www.pics/photo.jpg"), 1);
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
+}
+
+struct Broken {
+    const char *name;
+    const char *fixture;
+    bool web;
+};
+
+class BrokenJobPicture : public WallpaperJob, public ::testing::WithParamInterface<Broken> {};
+
+TEST_P(BrokenJobPicture, FailsWithAnErrorAndLeavesWallpaperAndDesktopAlone) {
+    TConsole &c = Begin();
+    const Broken &b = GetParam();
+    KnownWallpaper();
+    const TDateTime lastBefore = c.Cfg.LastAplly;
+    if (b.web) {
+        m_site.Serve("/pics/broken.jpg", ReadFileBytes(PictureFixture(b.fixture)), "image/jpeg");
+        c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/broken.jpg")));
+    } else {
+        WriteFileBytes(m_folder.File(b.fixture), ReadFileBytes(PictureFixture(b.fixture)));
+        SelectFile(c, m_folder.Folder(), b.fixture);
+        SelectEntry(c, "/a/b.jpg"); // the selected file wins over the entry
+    }
+    // The error reaches the console's handler, which shows it.
+    m_dialogs->Answer(mrOk);
+    c.ui->Preview->click();
+
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("Erro Nº 13"), std::string::npos) << m_dialogs->boxes[0].text;
+    ExpectKnownWallpaper();
+    ExpectIdleAfterTheJob(c);
+    EXPECT_EQ(c.Cfg.LastAplly, lastBefore);
+    EXPECT_EQ(c.Cfg.CurrentIMG, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, BrokenJobPicture,
+                         ::testing::Values(Broken{"DamagedJpeg", "damaged.jpg", false},
+                                           Broken{"TruncatedJpeg", "truncated.jpg", false},
+                                           Broken{"AbsurdDimensions", "huge.jpg", false},
+                                           Broken{"HtmlServedAsJpeg", "page.html", true},
+                                           Broken{"TruncatedJpegFromTheSite", "truncated.jpg", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WallpaperJob, BitmapWithLyingHeaderFails) {
+    TConsole &c = Begin();
+    KnownWallpaper();
+    std::string bytes = ReadFileBytes(PictureFixture("bmp24.bmp"));
+    bytes[22] = static_cast<char>(0x88); // 5000 rows
+    bytes[23] = 0x13;
+    WriteFileBytes(m_folder.File("lying.bmp"), bytes);
+    SelectFile(c, m_folder.Folder(), "lying.bmp");
+    m_dialogs->Answer(mrOk);
+    c.ui->Preview->click();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("Bitmap image is not valid"), std::string::npos);
+    ExpectKnownWallpaper();
+    ExpectIdleAfterTheJob(c);
+}
+
+TEST_F(WallpaperJob, MissingLocalFileShowsLine9AndChangesNothing) {
+    TConsole &c = Begin();
+    KnownWallpaper();
+    SelectEntry(c, m_folder.File("gone.jpg"));
+    m_dialogs->Answer(mrOk);
+    c.ApllyClick(c.ui->Preview);
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "Impossível abrir imagem.");
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+    ExpectKnownWallpaper();
+    EXPECT_EQ(c.Cfg.CurrentIMG, "");
+    EXPECT_EQ(c.Cfg.LastAplly, 0.0);
+    ExpectIdleAfterTheJob(c);
+}
+
+TEST_F(WallpaperJob, WebPictureWhileOfflineAsksAndSendsNothing) {
+    TConsole &c = Begin();
+    KnownWallpaper();
+    Connected = false;
+    c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/photo.jpg")));
+    m_site.ClearRequests();
+    m_dialogs->Answer(mrOk);
+    c.ApllyClick(c.ui->Preview);
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "Conexão com a Internet indisponível no momento!");
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtInformation);
+    EXPECT_TRUE(m_site.Requests().empty());
+    ExpectKnownWallpaper();
+    ExpectIdleAfterTheJob(c);
+}
+
+TEST_F(WallpaperJob, FailedDownloadOrCounterRequestAppliesNothing) {
+    for (const bool counterFails : {false, true}) {
+        TConsole &c = Begin();
+        KnownWallpaper();
+        if (counterFails)
+            m_site.Serve("/users/accesscount.php", "down", "text/plain", 500);
+        c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url(counterFails ? "/pics/photo.jpg" : "/pics/none.jpg")));
+        m_dialogs->Answer(mrOk);
+        c.ApllyClick(c.ui->Preview);
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << counterFails;
+        EXPECT_EQ(m_dialogs->boxes[0].text, "Download da imagem cancelado.");
+        EXPECT_EQ(c.HTTPc.Tag(), 0);
+        ExpectKnownWallpaper();
+        ExpectIdleAfterTheJob(c);
+        m_dialogs->boxes.clear();
+        m_console.reset();
+        ServeSite();
+    }
+}
+
+TEST_F(WallpaperJob, ExtensionThatDecodesNothingAppliesTheLastPictureAgain) {
+    SiteNames names;
+    names.extensions = "jpg;jpeg;bmp;php;gif";
+    TConsole &c = Begin(names);
+    SelectFile(c, PictureFixture(""), "photo.jpg");
+    c.ApllyClick(c.ui->Preview);
+    KnownWallpaper(); // something else in between
+    WriteFileBytes(m_folder.File("anim.gif"), "GIF89a");
+    c.ui->FileSet->FileList->SetDirectory(m_folder.Folder());
+    SelectEntry(c, m_folder.File("anim.gif"));
+    c.ApllyClick(c.ui->Preview);
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(WallpaperJob, NothingSelectedRightAfterStartAppliesAnEmptyPicture) {
+    TConsole &c = Begin();
+    c.ApllyClick(c.ui->Preview);
+    EXPECT_TRUE(WallpaperFileBitmap().Empty());
+    EXPECT_GT(c.Cfg.LastAplly, 0.0);
+    ExpectIdleAfterTheJob(c);
+}
+
+TEST_F(WallpaperJob, BusyConsoleRefusesTheJob) {
+    TConsole &c = Begin();
+    SelectFile(c, PictureFixture(""), "photo.jpg");
+    for (const bool previewOpen : {true, false}) {
+        c.Busy = previewOpen;
+        c.State = previewOpen ? stIdle : stRefreshing;
+        c.ApllyClick(c.ui->Preview);
+        EXPECT_EQ(c.StatusBar->PanelText(1), "Ocupado!");
+        EXPECT_EQ(c.WallPaperJob, nullptr);
+        EXPECT_EQ(c.State, previewOpen ? stIdle : stRefreshing);
+        EXPECT_FALSE(std::filesystem::exists(WallpaperPath()));
+    }
+    c.Busy = false;
+    c.State = stIdle;
+}
+
+} // namespace

@@ -104,7 +104,7 @@ TEST_F(ImageSetFixture, StartsWithAnEmptyUnmodifiedSet) {
     QStringList file;
     for (QAction *a : c.ui->Arquivos->actions())
         file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file.join(","), "Novo,Abrir,Salvar,Salvar como...,Fechar,-,Arquivos e pastas,-,&Sair");
+    EXPECT_EQ(file.join(","), "Novo,Abrir,Salvar,Salvar como...,Fechar,-,Arquivos e pastas,Aplicar imagem,-,&Sair");
 }
 
 TEST_F(ImageSetFixture, SaveOfAnUnnamedSetAsksForANameAndWritesExactBytes) {

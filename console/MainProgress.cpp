@@ -53,7 +53,7 @@ void TConsole::HTTPcWorkEnd(QObject *, TWorkMode) {
     std::exception_ptr error;
     try {
         ui->CheckList->unsetCursor();
-        if (FormProgress && FormProgress->isVisible())
+        if (FormProgress && !FormProgress->isHidden())
             FormProgress->close();
     } catch (...) {
         error = std::current_exception();

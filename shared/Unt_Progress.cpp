@@ -55,10 +55,11 @@ std::int64_t TFormProgress::Position() const { return ProgBar->value(); }
 
 void TFormProgress::Dock(QWidget *parent, int left, int top) {
     if (parentWidget() != parent) {
-        const bool shown = isVisible();
+        // A child shows with its parent unless it was hidden: a hidden window
+        // stays hidden where it is docked.
+        const bool hidden = isHidden();
         setParent(parent);
-        if (shown)
-            show();
+        setVisible(!hidden);
     }
     move(left, top);
     raise();

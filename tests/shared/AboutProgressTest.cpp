@@ -153,6 +153,7 @@ TEST_F(ProgressTest, DesignedHiddenWithItsCaption) {
 TEST_F(ProgressTest, DockedIntoTheStatusBar) {
     m_bar.show();
     m_form.Dock(&m_bar, 1, 1);
+    EXPECT_TRUE(m_form.isHidden()); // docking does not show it
     m_form.show();
     EXPECT_EQ(m_form.parentWidget(), &m_bar);
     EXPECT_EQ(m_form.pos(), QPoint(1, 1));

@@ -19,8 +19,9 @@ public:
     void Execute() override;
 
 private:
-    // Steps 4 to 8: choose, fetch, decode and apply. False when the job ended
-    // early (offline, failed download, file that cannot be opened).
+    // Chooses, fetches, decodes and applies the picture; returns early, with
+    // nothing applied, when offline, when the download fails or when the file
+    // cannot be opened.
     void Run();
     // The end of every job that got past the busy test; destroys the object.
     void Finish();

@@ -1,3 +1,4 @@
+#include "ConsoleTestBase.h"
 #include "Main.h"
 #include "ui_Main.h"
 
@@ -24,22 +25,8 @@ using testing_support::TempDir;
 
 namespace {
 
-class ConsoleRegistryTest : public ::testing::Test {
+class ConsoleRegistryTest : public ConsoleTestBase {
 protected:
-    void SetUp() override {
-        SetProgramFolderForTesting(m_folder.Folder());
-        testing_support::PrepareProgramFolder(m_folder.Folder());
-        Application()->ClearTerminated();
-    }
-    void TearDown() override {
-        m_console.reset();
-        SetProgramFolderForTesting("");
-        Application()->ClearTerminated();
-    }
-    TConsole &Start() {
-        m_console = std::make_unique<TConsole>();
-        return *m_console;
-    }
     // Another program's view of the key, as the agent would write it.
     void Seed(const std::vector<std::string> &lines, const std::string &path = "Software\\Muralto\\") {
         TWinRegistry other(HKEY_CURRENT_USER, path, lines);
@@ -50,14 +37,10 @@ protected:
         return other.ReadValue(line);
     }
     std::string StoredNames() {
-        return Sqlite3(m_home.RegistryFile(), "SELECT group_concat(name, ',') FROM (SELECT name FROM reg_value "
+        return Sqlite3(m_configHome.RegistryFile(), "SELECT group_concat(name, ',') FROM (SELECT name FROM reg_value "
                                               "WHERE key = 'HKEY_CURRENT_USER\\Software\\Muralto' ORDER BY name)");
     }
 
-    TempDir m_folder;
-    ScopedConfigHome m_home;
-    ScopedDialogs m_dialogs;
-    std::unique_ptr<TConsole> m_console;
 };
 
 } // namespace
@@ -162,8 +145,8 @@ TEST_F(ConsoleRegistryTest, WindowStateAfterTheBounds) {
 }
 
 TEST_F(ConsoleRegistryTest, PriorityKeepsItsLow16Bits) {
-    std::filesystem::create_directories(m_home.Folder() + "/muralto");
-    Sqlite3(m_home.RegistryFile(),
+    std::filesystem::create_directories(m_configHome.Folder() + "/muralto");
+    Sqlite3(m_configHome.RegistryFile(),
             "CREATE TABLE reg_value(key TEXT, name TEXT, type INTEGER, data BLOB, PRIMARY KEY(key, name));"
             "CREATE TABLE reg_key(key TEXT PRIMARY KEY);"
             "INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_Priority', 4, X'70110100');");
@@ -171,7 +154,7 @@ TEST_F(ConsoleRegistryTest, PriorityKeepsItsLow16Bits) {
     EXPECT_EQ(c.Cfg.Priority, 4464); // 70000 & 0xFFFF
     c.UpdateWinRegistry();
     EXPECT_EQ(c.WinRegistry.RegistryLines()[21], "cfg_Priority|4464|Integer");
-    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT type, hex(data) FROM reg_value WHERE name = 'cfg_Priority'"),
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT type, hex(data) FROM reg_value WHERE name = 'cfg_Priority'"),
               "4|70110000");
 }
 
@@ -238,10 +221,10 @@ TEST_F(ConsoleRegistryTest, ABarInATextLeavesOnlyThatValueUnwritten) {
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_EQ(m_dialogs->boxes[0].text, "Lista de parametros incorreta");
     EXPECT_EQ(c.Cfg.MailUser, "eu|voce@exemplo.com");
-    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_MailUser'"), "0");
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_MailUser'"), "0");
     EXPECT_EQ(Read("cfg_theme||String").AsString(), "Praias");
     EXPECT_EQ(Read("cfg_lang||String").VarType(), TVarType::varString);
-    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_lang'"), "1");
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_lang'"), "1");
 }
 
 TEST_F(ConsoleRegistryTest, SaveKeepsValuesOnlyTheAgentWrites) {

@@ -1,3 +1,4 @@
+#include "ConsoleTestBase.h"
 #include "Main.h"
 #include "Version.h"
 #include "ui_Main.h"
@@ -26,31 +27,12 @@ using testing_support::TempDir;
 
 namespace {
 
-class ConsoleFixture : public ::testing::Test {
+class ConsoleFixture : public ConsoleTestBase {
 protected:
-    void SetUp() override {
-        SetProgramFolderForTesting(m_folder.Folder());
-        testing_support::PrepareProgramFolder(m_folder.Folder());
-        FileDescriptor = {};
-        Application()->ClearTerminated();
-    }
     void TearDown() override {
-        m_console.reset();
-        SetProgramFolderForTesting("");
+        ConsoleTestBase::TearDown();
         RegisterVersionResource(nullptr);
-        FileDescriptor = {};
-        Application()->ClearTerminated();
     }
-    TConsole &Start() {
-        m_console = std::make_unique<TConsole>();
-        return *m_console;
-    }
-
-    TempDir m_folder;
-    // The console reads and writes the registry store: a fresh, empty one per test.
-    ScopedConfigHome m_configHome;
-    ScopedDialogs m_dialogs;
-    std::unique_ptr<TConsole> m_console;
 };
 
 } // namespace

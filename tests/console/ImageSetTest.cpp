@@ -1,3 +1,4 @@
+#include "ConsoleTestBase.h"
 #include "Main.h"
 #include "ui_Main.h"
 
@@ -35,33 +36,8 @@ struct Entry {
 
 void PrintTo(const Entry &e, std::ostream *os) { *os << (e.checked ? "1|" : "0|") << e.text; }
 
-class ImageSetFixture : public ::testing::Test {
+class ImageSetFixture : public ConsoleTestBase {
 protected:
-    void SetUp() override {
-        // The registry store lives under the configuration folder.
-        const char *old = std::getenv("XDG_CONFIG_HOME");
-        m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
-        SetProgramFolderForTesting(m_folder.Folder());
-        testing_support::PrepareProgramFolder(m_folder.Folder());
-        FileDescriptor = {};
-        Application()->ClearTerminated();
-    }
-    void TearDown() override {
-        m_console.reset();
-        SetProgramFolderForTesting("");
-        FileDescriptor = {};
-        Application()->ClearTerminated();
-        if (m_oldConfig)
-            setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        SetLastError(0);
-    }
-    TConsole &Start() {
-        m_console = std::make_unique<TConsole>();
-        return *m_console;
-    }
     TCheckListBox &List() { return *m_console->ui->CheckList; }
     std::vector<Entry> Entries() {
         std::vector<Entry> out;
@@ -75,12 +51,7 @@ protected:
     }
     std::string Caption() const { return m_console->windowTitle().toStdString(); }
 
-    TempDir m_config;
-    TempDir m_folder;
     TempDir m_sets;
-    std::optional<std::string> m_oldConfig;
-    ScopedDialogs m_dialogs;
-    std::unique_ptr<TConsole> m_console;
 };
 
 const std::vector<Entry> Three = {{"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"http://www.example.com/C.jpg", true}};

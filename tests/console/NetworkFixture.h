@@ -10,6 +10,7 @@
 #include "ui_Main.h"
 
 #include "ProgramFolder.h"
+#include "ConfigHome.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 #include "TestHttpServer.h"
@@ -97,9 +98,6 @@ inline void PumpFor(int ms) {
 class NetworkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char *old = std::getenv("XDG_CONFIG_HOME");
-        m_oldConfig = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
         unsetenv("http_proxy");
         unsetenv("HTTP_PROXY");
         platform::SetProgramFolderForTesting(m_folder.Folder());
@@ -127,10 +125,6 @@ protected:
         ResetInstallationIdForTesting();
         Connected = false;
         platform::Application()->ClearTerminated();
-        if (m_oldConfig)
-            setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
         platform::SetLastError(0);
     }
 
@@ -164,10 +158,9 @@ protected:
     std::string Panel(int n) const { return m_console->StatusBar->PanelText(n); }
 
     testing_support::TempDir m_folder;
-    testing_support::TempDir m_config;
+    testing_support::ScopedConfigHome m_configHome;
     testing_support::ScopedDialogs m_dialogs;
     testing_support::TestHttpServer m_site;
     std::atomic<bool> m_online{false};
     std::unique_ptr<TConsole> m_console;
-    std::optional<std::string> m_oldConfig;
 };

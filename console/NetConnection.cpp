@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Exceptions.h"
+#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/MemoryStream.h"
 #include "shared/InstallationId.h"
@@ -17,7 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -110,20 +110,9 @@ void TNetConnection::LocalMode() {
 void TNetConnection::ReplaceSettingsFile(const TMemoryStream &stream, const std::string &file) {
     // The reply takes the place of the settings file only once it has loaded
     // as a settings document: an error page or a cut reply leaves the old file.
-    std::string temporary = file + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        throw EFCreateError("Cannot create file \"" + temporary + "\". " + std::strerror(errno));
-    ::close(fd);
-    try {
-        stream.SaveToFile(temporary);
-        LoadSettingsDocument(temporary);
-        if (std::rename(temporary.c_str(), file.c_str()) != 0)
-            throw EFCreateError("Cannot create file \"" + file + "\". " + std::strerror(errno));
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
+    const std::string_view bytes(reinterpret_cast<const char *>(stream.Memory()), stream.Size());
+    LoadSettingsXML(bytes);
+    WriteFileAtomically(file, bytes);
 }
 
 bool TNetConnection::DownloadMode(TMemoryStream &stream) {

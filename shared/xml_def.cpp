@@ -87,3 +87,7 @@ void TXMLThemesType::Set_Document(const std::string &Value) { SetChildText("docu
 std::shared_ptr<IXMLMuraltoType> LoadSettingsDocument(const std::string &FileName) {
     return platform::TXMLDocument::LoadFromFile(FileName)->GetDocBinding<TXMLMuraltoType>("muralto");
 }
+
+std::shared_ptr<IXMLMuraltoType> LoadSettingsXML(std::string_view text) {
+    return platform::TXMLDocument::LoadFromXML(text)->GetDocBinding<TXMLMuraltoType>("muralto");
+}

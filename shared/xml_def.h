@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class IXMLSysdefType;
 class IXMLSystargetsType;
@@ -216,3 +217,5 @@ public:
 // parser's reason); a root of another name fails with EIntfCastError
 // "Interface not supported". Never returns an empty pointer.
 std::shared_ptr<IXMLMuraltoType> LoadSettingsDocument(const std::string &FileName);
+// The same for a settings document given as its bytes (a download not yet stored).
+std::shared_ptr<IXMLMuraltoType> LoadSettingsXML(std::string_view text);

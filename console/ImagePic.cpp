@@ -2,7 +2,7 @@
 
 #include "ui_ImagePic.h"
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/gui/BitBtn.h"
 
 #include <QImage>

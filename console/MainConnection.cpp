@@ -5,10 +5,10 @@
 #include "NetConnection.h"
 #include "ui_Main.h"
 
-#include "platform/BrowserProxy.h"
+#include "platform/net/BrowserProxy.h"
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
-#include "platform/IdIcmpClient.h"
+#include "platform/net/IdIcmpClient.h"
 #include "shared/xml_def.h"
 
 #include <QVariant>

@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
-#include "platform/JPEGImage.h"
+#include "platform/picture/JPEGImage.h"
 #include "platform/gui/BitBtn.h"
 #include "shared/LanguageDocument.h"
 #include "shared/WallpaperApply.h"

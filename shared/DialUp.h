@@ -10,7 +10,7 @@
 // platform::Exception ("Error opening rasapi.dll", "Error opening rnaph.dll",
 // "Function <name> not found!") out of the call that needed it.
 
-#include "platform/Ras.h"
+#include "platform/net/Ras.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "ShareMisc.h"
 
-#include "platform/ShellOpen.h"
+#include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
 
 #include <QApplication>

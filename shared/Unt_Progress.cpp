@@ -2,7 +2,7 @@
 
 #include "ui_Unt_Progress.h"
 
-#include "platform/IdHTTP.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/gui/Application.h"
 
 #include <QCloseEvent>

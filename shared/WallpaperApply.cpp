@@ -1,7 +1,7 @@
 #include "WallpaperApply.h"
 
-#include "platform/DesktopWallpaper.h"
-#include "platform/JPEGImage.h"
+#include "platform/desktop/DesktopWallpaper.h"
+#include "platform/picture/JPEGImage.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // matched extension, the download-counter request after a picture download,
 // and "wallpaper.bmp" written and handed to the desktop.
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 #include <string>
 #include <vector>

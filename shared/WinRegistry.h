@@ -5,8 +5,8 @@
 // values, integers and switches as 32-bit numbers, the others as 8-byte binary
 // values. Reads use only the name and the type; writes convert the middle part.
 
-#include "platform/Registry.h"
-#include "platform/Variant.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Variant.h"
 
 #include <cstdint>
 #include <memory>

@@ -16,10 +16,10 @@
 #include "TestHttpServer.h"
 
 #include "platform/AppPath.h"
-#include "platform/IdIPWatch.h"
-#include "platform/IdIcmpClient.h"
+#include "platform/net/IdIPWatch.h"
+#include "platform/net/IdIcmpClient.h"
 #include "platform/LastError.h"
-#include "platform/Ras.h"
+#include "platform/net/Ras.h"
 #include "platform/gui/Application.h"
 #include "shared/DialUp.h"
 #include "shared/InstallationId.h"

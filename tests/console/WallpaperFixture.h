@@ -8,10 +8,10 @@
 #include "Pictures.h"
 #include "PrivateXServer.h"
 
-#include "platform/Bitmap.h"
-#include "platform/DesktopWallpaper.h"
-#include "platform/Registry.h"
-#include "platform/Variant.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/desktop/DesktopWallpaper.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Variant.h"
 #include "shared/Unt_Progress.h"
 #include "shared/WinRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "Pictures.h"
 #include "TempDir.h"
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"

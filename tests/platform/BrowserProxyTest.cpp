@@ -1,4 +1,4 @@
-#include "platform/BrowserProxy.h"
+#include "platform/net/BrowserProxy.h"
 
 #include <gtest/gtest.h>
 

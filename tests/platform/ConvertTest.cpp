@@ -1,6 +1,6 @@
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
-#include "platform/Variant.h"
+#include "platform/registry/Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Pictures.h"
 #include "TempDir.h"
 
-#include "platform/DesktopWallpaper.h"
+#include "platform/desktop/DesktopWallpaper.h"
 
 #include <gtest/gtest.h>
 

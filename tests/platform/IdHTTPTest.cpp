@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "platform/IdHTTP.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/LastError.h"
 
 #include "TestHttpServer.h"

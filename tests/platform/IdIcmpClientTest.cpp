@@ -1,6 +1,6 @@
 #include "platform/Exceptions.h"
-#include "platform/IdIPWatch.h"
-#include "platform/IdIcmpClient.h"
+#include "platform/net/IdIPWatch.h"
+#include "platform/net/IdIcmpClient.h"
 #include "platform/LastError.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Pictures.h"
 
 #include "platform/Exceptions.h"
-#include "platform/JPEGImage.h"
+#include "platform/picture/JPEGImage.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
 

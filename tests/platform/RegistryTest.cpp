@@ -1,5 +1,5 @@
 #include "platform/Exceptions.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include "ConfigHome.h"
 #include "Sqlite3Tool.h"

@@ -1,6 +1,6 @@
 #include "TempDir.h"
 
-#include "platform/ToolRunner.h"
+#include "platform/desktop/ToolRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "PrivateXServer.h"
 #include "TempDir.h"
 
-#include "platform/DesktopWallpaper.h"
-#include "platform/X11Wallpaper.h"
+#include "platform/desktop/DesktopWallpaper.h"
+#include "platform/desktop/X11Wallpaper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "TestHttpServer.h"
 
 #include "platform/Exceptions.h"
-#include "platform/IdHTTP.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/gui/Application.h"
 #include "shared/ShareMisc.h"
 #include "shared/Unt_About.h"

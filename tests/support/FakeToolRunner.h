@@ -2,7 +2,7 @@
 // A tool runner for tests: records every argument list and answers from a
 // script (by program name), so desktop backends test without their desktop.
 
-#include "platform/ToolRunner.h"
+#include "platform/desktop/ToolRunner.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // Helpers for picture tests: fixture paths, PNM reference pictures, pixel
 // comparison, and a program's environment variables set for one test.
 
-#include "platform/Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 #include <cstdint>
 #include <optional>

@@ -52,7 +52,7 @@
 //     platform::TMemoryStream picture;
 //     http.Get("http://example.org/a.jpg", picture); // raises on failure
 
-#include "MemoryStream.h"
+#include "platform/MemoryStream.h"
 
 #include <cstdint>
 #include <functional>

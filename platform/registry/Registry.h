@@ -4,9 +4,9 @@
 // error texts ("Failed to get data for '%s'", "Invalid data type for '%s'",
 // "Failed to set data for '%s'", raised as ERegistryException).
 
-#include "DateTime.h"
-#include "RegistryStore.h"
-#include "Variant.h"
+#include "platform/DateTime.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/Variant.h"
 
 #include <cstdint>
 #include <memory>

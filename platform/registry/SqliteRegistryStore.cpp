@@ -4,9 +4,9 @@
 // value is written in its own short transaction, so neither program's save
 // touches the values it does not write.
 
-#include "RegistryStore.h"
+#include "platform/registry/RegistryStore.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <sqlite3.h>
 

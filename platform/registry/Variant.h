@@ -2,7 +2,7 @@
 // A value tagged with its type, as the registry component returns it. An empty
 // variant converts to 0, false or the empty text.
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "IdIPWatch.h"
+#include "platform/net/IdIPWatch.h"
 
-#include "Thread.h"
+#include "platform/Thread.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

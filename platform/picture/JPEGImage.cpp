@@ -1,8 +1,8 @@
-#include "JPEGImage.h"
+#include "platform/picture/JPEGImage.h"
 
-#include "Exceptions.h"
-#include "LastError.h"
-#include "MemoryStream.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
+#include "platform/MemoryStream.h"
 
 #include <csetjmp>
 #include <cstdio>

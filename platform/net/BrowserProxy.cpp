@@ -1,4 +1,4 @@
-#include "BrowserProxy.h"
+#include "platform/net/BrowserProxy.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "IdHTTP.h"
+#include "platform/net/IdHTTP.h"
 
-#include "EventPump.h"
-#include "Exceptions.h"
-#include "LastError.h"
+#include "platform/EventPump.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "ToolRunner.h"
+#include "platform/desktop/ToolRunner.h"
 
 #include <cerrno>
 #include <chrono>

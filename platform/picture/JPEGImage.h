@@ -6,7 +6,7 @@
 // a picture beyond the size limits of Bitmap.h raises EInvalidGraphic before
 // its pixels are allocated. A failed load leaves the picture as it was.
 
-#include "Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "X11Wallpaper.h"
+#include "platform/desktop/X11Wallpaper.h"
 
-#include "Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,8 +1,8 @@
-#include "IdIcmpClient.h"
+#include "platform/net/IdIcmpClient.h"
 
-#include "EventPump.h"
-#include "Exceptions.h"
-#include "LastError.h"
+#include "platform/EventPump.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
 
 #include <arpa/inet.h>
 #include <linux/errqueue.h>

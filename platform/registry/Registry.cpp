@@ -1,6 +1,6 @@
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <bit>

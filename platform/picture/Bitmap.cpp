@@ -1,9 +1,9 @@
-#include "Bitmap.h"
+#include "platform/picture/Bitmap.h"
 
-#include "AtomicFile.h"
-#include "Exceptions.h"
-#include "LastError.h"
-#include "MemoryStream.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
+#include "platform/MemoryStream.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Ras.h"
+#include "platform/net/Ras.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

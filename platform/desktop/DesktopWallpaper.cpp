@@ -1,7 +1,7 @@
-#include "DesktopWallpaper.h"
+#include "platform/desktop/DesktopWallpaper.h"
 
-#include "ToolRunner.h"
-#include "X11Wallpaper.h"
+#include "platform/desktop/ToolRunner.h"
+#include "platform/desktop/X11Wallpaper.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "ShellOpen.h"
+#include "platform/desktop/ShellOpen.h"
 
-#include "ToolRunner.h"
+#include "platform/desktop/ToolRunner.h"
 
 #include <algorithm>
 #include <cctype>

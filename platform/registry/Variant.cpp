@@ -1,7 +1,7 @@
-#include "Variant.h"
+#include "platform/registry/Variant.h"
 
-#include "Convert.h"
-#include "Exceptions.h"
+#include "platform/Convert.h"
+#include "platform/Exceptions.h"
 
 #include <cmath>
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -73,7 +75,12 @@ DateParts DecodeDateTime(TDateTime value) {
     return p;
 }
 
-TDateTime Now() {
+namespace {
+
+std::mutex g_clockMutex;
+std::function<TDateTime()> g_clock;
+
+TDateTime SystemNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -81,6 +88,22 @@ TDateTime Now() {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                            local.tm_min, local.tm_sec, static_cast<int>(ms)});
+}
+
+} // namespace
+
+TDateTime Now() {
+    std::function<TDateTime()> clock;
+    {
+        std::lock_guard lock(g_clockMutex);
+        clock = g_clock;
+    }
+    return clock ? clock() : SystemNow();
+}
+
+void SetClockForTesting(std::function<TDateTime()> clock) {
+    std::lock_guard lock(g_clockMutex);
+    g_clock = std::move(clock);
 }
 
 TDateTime Date() { return std::trunc(Now()); }
@@ -99,6 +122,13 @@ std::string DateTimeToStr(TDateTime value) {
     else
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
                       p.minute, p.second);
+    return buf;
+}
+
+std::string DateToStr(TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
     return buf;
 }
 

@@ -4,6 +4,7 @@
 // "dd/mm/yyyy hh:nn:ss", and only the date at exactly midnight, so that a text
 // written by one program reads back unchanged in the other.
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -17,12 +18,19 @@ struct DateParts {
 
 TDateTime EncodeDateTime(const DateParts &parts); // raises EConvertError on a bad date
 DateParts DecodeDateTime(TDateTime value);
+// The local time of the clock in use: the system's, unless a test installed
+// its own.
 TDateTime Now();
-TDateTime Date(); // today at midnight
+TDateTime Date(); // today at midnight, read through the same clock
+// Tests install a clock of their own (any thread may read it); an empty one
+// restores the system clock.
+void SetClockForTesting(std::function<TDateTime()> clock);
 // 1 Sunday .. 7 Saturday, as the original's DayOfWeek.
 int DayOfWeek(TDateTime value);
 
 std::string DateTimeToStr(TDateTime value);
+// The short date, "dd/mm/yyyy".
+std::string DateToStr(TDateTime value);
 TDateTime StrToDateTime(const std::string &text); // raises EConvertError
 
 } // namespace platform

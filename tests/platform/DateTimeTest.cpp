@@ -40,3 +40,28 @@ TEST(DateTime, BadTextRaises) {
     for (const char *text : {"", "31/02/2026", "2026-12-14", "14/12/2026 25:00:00", "14/12/2026 10:00", "14/12/2026x"})
         EXPECT_THROW(StrToDateTime(text), EConvertError) << text;
 }
+
+TEST(DateTime, ClockSeamDrivesNowAndDate) {
+    const TDateTime fixed = EncodeDateTime({2026, 2, 28, 23, 59, 59, 999});
+    SetClockForTesting([fixed] { return fixed; });
+    EXPECT_DOUBLE_EQ(Now(), fixed);
+    EXPECT_DOUBLE_EQ(Date(), EncodeDateTime({2026, 2, 28}));
+    SetClockForTesting(nullptr);
+    // The system clock again: a date of this century, not the fixed one.
+    EXPECT_GT(Now(), EncodeDateTime({2020, 1, 1}));
+    EXPECT_NE(Now(), fixed);
+}
+
+TEST(DateTime, ShortDateHasNoTime) {
+    const struct {
+        DateParts parts;
+        const char *text;
+    } cases[] = {
+        {{2026, 3, 5}, "05/03/2026"},
+        {{2026, 3, 5, 23, 59, 59, 999}, "05/03/2026"},
+        {{1899, 12, 30}, "30/12/1899"},
+        {{2024, 2, 29, 12}, "29/02/2024"},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(DateToStr(EncodeDateTime(k.parts)), k.text) << k.text;
+}

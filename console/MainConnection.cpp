@@ -6,7 +6,6 @@
 #include "ui_Main.h"
 
 #include "platform/net/BrowserProxy.h"
-#include "platform/Convert.h"
 #include "platform/Exceptions.h"
 #include "platform/net/IdIcmpClient.h"
 #include "shared/xml_def.h"
@@ -128,13 +127,11 @@ void TConsole::SetConnection() {
 }
 
 void TConsole::ProxyIEKey() {
-    const std::string text = BrowserProxyServer();
-    if (text.empty())
+    const auto proxy = BrowserProxyAddress(Cfg.ProxyPort);
+    if (!proxy)
         return;
-    const auto colon = text.find(':');
-    const std::string host = colon == std::string::npos ? std::string() : text.substr(0, colon);
-    Cfg.ProxyIP = host.empty() ? "0.0.0.0" : host;
-    Cfg.ProxyPort = StrToInt(colon == std::string::npos ? text : text.substr(colon + 1));
+    Cfg.ProxyIP = proxy->Host;
+    Cfg.ProxyPort = proxy->Port;
 }
 
 void TConsole::DialUpActiveConnection(TDialUp *, std::int32_t Handle, TRasConnStatusA, const std::string &,

@@ -228,33 +228,30 @@ TEST_F(NetworkFixture, DialUpDecidesTypeOne) {
 
 TEST_F(NetworkFixture, ProxyIEKeyCases) {
     TConsole &c = Start(0);
+    // No value raises; without a usable port the stored one (1 here) stays.
     struct Case {
         const char *value;
         std::string ip;
         int port;
-        bool fails;
     } cases[] = {
-        {"10.1.1.1:8080", "10.1.1.1", 8080, false},
-        {":3128", "0.0.0.0", 3128, false},
-        {"3128", "0.0.0.0", 3128, false},
-        {"http://proxy.lan:8000/", "proxy.lan", 8000, false},
-        {"proxyhost", "", 0, true},
-        {"proxyhost:", "", 0, true},
-        {"proxyhost:80a", "", 0, true},
-        {"a:1;b:2", "", 0, true},
+        {"10.1.1.1:8080", "10.1.1.1", 8080},
+        {":3128", "0.0.0.0", 3128},
+        {"3128", "0.0.0.0", 3128},
+        {"http://proxy.lan:8000/", "proxy.lan", 8000},
+        {"http://proxy.example/", "proxy.example", 1},
+        {"http://[::1]:3128/", "[::1]", 3128},
+        {"proxyhost", "proxyhost", 1},
+        {"proxyhost:", "proxyhost", 1},
+        {"proxyhost:80a", "proxyhost", 1},
+        {"proxyhost:70000", "proxyhost", 1},
     };
     for (const auto &k : cases) {
         setenv("http_proxy", k.value, 1);
         c.Cfg.ProxyIP = "kept";
         c.Cfg.ProxyPort = 1;
-        if (k.fails) {
-            EXPECT_THROW(c.ProxyIEKey(), EConvertError) << k.value;
-            EXPECT_EQ(c.Cfg.ProxyPort, 1) << k.value;
-        } else {
-            c.ProxyIEKey();
-            EXPECT_EQ(c.Cfg.ProxyIP, k.ip) << k.value;
-            EXPECT_EQ(c.Cfg.ProxyPort, k.port) << k.value;
-        }
+        EXPECT_NO_THROW(c.ProxyIEKey()) << k.value;
+        EXPECT_EQ(c.Cfg.ProxyIP, k.ip) << k.value;
+        EXPECT_EQ(c.Cfg.ProxyPort, k.port) << k.value;
     }
     unsetenv("http_proxy");
     c.Cfg.ProxyIP = "kept";
@@ -263,15 +260,19 @@ TEST_F(NetworkFixture, ProxyIEKeyCases) {
     EXPECT_EQ(c.Cfg.ProxyIP, "kept");
     EXPECT_EQ(c.Cfg.ProxyPort, 1);
 
-    // With the automatic proxy on, a value that cannot be read means offline.
+    // With the automatic proxy on, a browser proxy without a port is set up
+    // with the stored port instead of turning the machine offline.
     EchoFrom([](const std::string &address) { return Reply(TReplyStatusType::rsEcho, address); });
     setenv("http_proxy", "proxyhost", 1);
     c.Cfg.ConType = 2;
     c.Cfg.ProxyIP = "127.0.0.1";
+    c.Cfg.ProxyPort = 3128;
     c.Cfg.IEProxyAuto = true;
-    Connected = true;
+    Connected = false;
     c.CheckConnection();
-    EXPECT_FALSE(Connected);
+    EXPECT_TRUE(Connected);
+    EXPECT_EQ(c.HTTPc.Request().ProxyServer, "proxyhost");
+    EXPECT_EQ(c.HTTPc.Request().ProxyPort, 3128);
     unsetenv("http_proxy");
 }
 

@@ -8,9 +8,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Format.h"
 #include "platform/LastError.h"
-#include "platform/VersionInfo.h"
 #include "platform/gui/Application.h"
 #include "shared/Unt_Progress.h"
+#include "shared/VersionStrings.h"
 
 #include <QCloseEvent>
 
@@ -21,9 +21,6 @@ std::shared_ptr<TMemoryStream> MemStream;
 
 const char *const SettingsFileName = "muralto.xml";
 const char *const ConsoleUserAgent = "Mozilla/4.0 (compatible; MSIE 5.0 ;Muralto 2.0)";
-const std::array<const char *, 10> VersionKeys = {
-    "CompanyName",     "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
-    "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
 const char *const SupportAddress = MURALTO_SUPPORT_ADDRESS;
 
 namespace {
@@ -191,24 +188,7 @@ std::string TConsole::FormatCaption(const std::string &name) const {
     return Format(Msg(msgCaption), {FileDescriptor.FileVersion, name});
 }
 
-void TConsole::GetVersionInfo() {
-    const std::string program = ProgramFile();
-    if (TVersionInfo::GetFileVersionInfoSize(program) == 0)
-        return;
-    const auto info = TVersionInfo::GetFileVersionInfo(program);
-    if (!info)
-        return;
-    std::array<std::string *, 10> fields = {
-        &FileDescriptor.CompanyName,     &FileDescriptor.FileDescription,  &FileDescriptor.FileVersion,
-        &FileDescriptor.InternalName,    &FileDescriptor.LegalCopyright,   &FileDescriptor.LegalTradeMarks,
-        &FileDescriptor.OriginalFileName, &FileDescriptor.ProductName,     &FileDescriptor.ProductVersion,
-        &FileDescriptor.Comments};
-    for (std::size_t i = 0; i < VersionKeys.size(); ++i) {
-        const std::string value =
-            info->VerQueryValue(std::string("\\StringFileInfo\\041604E4\\") + VersionKeys[i]).value_or("");
-        *fields[i] = std::string(VersionKeys[i]) == "FileVersion" ? Msg(msgVersion) + " " + value : value;
-    }
-}
+void TConsole::GetVersionInfo() { ReadVersionStrings(Msg(msgVersion)); }
 
 void TConsole::StartSpyConnection() {
     SpyConnection.reset(new TSpyConnection(*this));

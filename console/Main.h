@@ -3,8 +3,9 @@
 // application-wide exception handler and the caption. The handlers of each
 // concern live in their own Main*.cpp file.
 
-#include "MessageTable.h"
-#include "StatusBar.h"
+#include "ConsoleMessages.h"
+#include "shared/MessageTable.h"
+#include "shared/StatusBar.h"
 
 #include "platform/picture/Bitmap.h"
 #include "platform/net/IdHTTP.h"
@@ -130,7 +131,7 @@ public:
     // Components.
     std::unique_ptr<Ui::Console> ui;
     TStatusBar *StatusBar = nullptr;
-    TMessageTable Constants;
+    TMessageTable Constants{ConsoleMessageLines()};
     QMenu *PopupMenu = nullptr;
     TWinRegistry WinRegistry{HKEY_CURRENT_USER, "Software\\Muralto\\", DesignedRegistryLines()};
     platform::TIdHTTP HTTPc;
@@ -182,5 +183,4 @@ extern std::shared_ptr<platform::TMemoryStream> MemStream;
 
 extern const char *const SettingsFileName;
 extern const char *const ConsoleUserAgent;
-extern const std::array<const char *, 10> VersionKeys;
 extern const char *const SupportAddress;

@@ -65,9 +65,10 @@ TEST_F(ConsoleFixture, CaptionCases) {
     EXPECT_EQ(c.FormatCaption("/home/u/a.mrl"), "Muralto Versão: 2.0.3.10 [ /home/u/a.mrl ]");
 
     // A translated version word takes the place of the built-in one.
-    c.Constants.Clear();
-    for (std::size_t i = 0; i < TMessageTable::BuiltIn().size(); ++i)
-        c.Constants.Append(i == 44 ? "Version:" : TMessageTable::BuiltIn()[i]);
+    std::vector<std::string> translated(45, "");
+    translated[5] = "Muralto %s [ %s ]";
+    translated[44] = "Version:";
+    c.Constants.Translate(translated);
     c.GetVersionInfo();
     EXPECT_EQ(c.FormatCaption("Natureza"), "Muralto Version: 2.0.3.10 [ Natureza ]");
 }

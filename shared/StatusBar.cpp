@@ -1,4 +1,4 @@
-#include "StatusBar.h"
+#include "shared/StatusBar.h"
 
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent) {
     QFont bold("Arial");

@@ -1,14 +1,6 @@
-#include "MessageTable.h"
+#include "ConsoleMessages.h"
 
-TMessageTable::TMessageTable() : m_lines(BuiltIn()) {}
-
-std::string TMessageTable::Line(int n) const {
-    if (n < 0 || n >= Count())
-        return {};
-    return m_lines[static_cast<std::size_t>(n)];
-}
-
-const std::vector<std::string> &TMessageTable::BuiltIn() {
+const std::vector<std::string> &ConsoleMessageLines() {
     static const std::vector<std::string> lines = {
         /* 0 */ "Atualizando configurações...",
         /* 1 */ "Configurações atualizadas com sucesso.",

@@ -9,6 +9,7 @@
 #include "platform/Format.h"
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/PlainText.h"
 #include "shared/Unt_Progress.h"
 #include "shared/VersionStrings.h"
 
@@ -143,7 +144,7 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
             return;
         }
     }
-    ui->AppExit->setToolTip(QString::fromStdString(Msg(msgClosing)));
+    SetPlainToolTip(ui->AppExit, Msg(msgClosing));
     StatusBar->SetPanelText(1, Msg(msgClosing));
     setCursor(Qt::WaitCursor);
     // Jobs and the preview hold their own reference to the buffer.

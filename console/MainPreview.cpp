@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/picture/JPEGImage.h"
 #include "platform/gui/BitBtn.h"
+#include "platform/gui/PlainText.h"
 #include "shared/LanguageDocument.h"
 #include "shared/WallpaperApply.h"
 
@@ -139,18 +140,18 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
     if (fromFiles) {
         window.Btn_1->SetKind(TBitBtnKind::bkOK);
         window.Btn_1->SetModalResult(mrOk);
-        window.Btn_1->setToolTip(QString::fromStdString(Msg(msgAddPicture)));
+        SetPlainToolTip(window.Btn_1, Msg(msgAddPicture));
         window.Btn_3->SetKind(TBitBtnKind::bkAll);
         window.Btn_3->SetModalResult(mrAll);
     } else {
         // The Cancel kind makes Btn_1 the window's cancel button: Escape removes too.
         window.Btn_1->SetKind(TBitBtnKind::bkCancel);
         window.Btn_1->SetModalResult(mrOk);
-        window.Btn_1->setToolTip(QString::fromStdString(Msg(msgRemove)));
+        SetPlainToolTip(window.Btn_1, Msg(msgRemove));
     }
     window.Btn_2->SetKind(TBitBtnKind::bkIgnore);
     window.Btn_2->SetModalResult(mrIgnore);
-    window.Btn_2->setToolTip(QString::fromStdString(Msg(msgBack)));
+    SetPlainToolTip(window.Btn_2, Msg(msgBack));
     window.Btn_1->setText({});
     window.Btn_2->setText({});
     ui->CheckList->unsetCursor();

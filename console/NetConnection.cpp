@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/MemoryStream.h"
+#include "platform/gui/PlainText.h"
 #include "shared/InstallationId.h"
 #include "shared/LocalPictureName.h"
 #include "shared/WallpaperApply.h"
@@ -164,7 +165,7 @@ void TNetConnection::DownloadPicture(TMemoryStream &stream, const std::string &u
         stream.SaveToFile(file);
         if (isBanner) {
             LoadBanner(c.ui->Banner, file);
-            c.ui->Banner->setToolTip(QString::fromStdString(c.Settings()->Get_Banner()->Get_Hint()));
+            SetPlainToolTip(c.ui->Banner, c.Settings()->Get_Banner()->Get_Hint());
         }
         if (file != oldFile && !oldFile.empty())
             std::remove(oldFile.c_str());
@@ -209,7 +210,7 @@ void TNetConnection::RefreshSettings(const void *Caller) {
         if (c.ui->Banner)
             c.ui->Banner->clear();
         LoadBanner(c.ui->Banner, BannerFile);
-        c.ui->Banner->setToolTip(QString::fromStdString(c.Settings()->Get_Banner()->Get_Hint()));
+        SetPlainToolTip(c.ui->Banner, c.Settings()->Get_Banner()->Get_Hint());
     } catch (...) {
         Beep();
     }

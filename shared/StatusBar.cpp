@@ -1,5 +1,7 @@
 #include "shared/StatusBar.h"
 
+#include "platform/gui/PlainText.h"
+
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent) {
     QFont bold("Arial");
     bold.setBold(true);
@@ -8,7 +10,9 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent) {
 }
 
 void TStatusBar::AddPanel(int width, const std::string &text) {
-    auto *label = new QLabel(QString::fromStdString(text), this);
+    auto *label = new QLabel(this);
+    // Panels show site, file and language texts: plain, with CR as a line break.
+    platform::SetPlainText(label, text);
     label->setFont(font());
     label->setMinimumWidth(width);
     label->setFrameShape(QFrame::StyledPanel);
@@ -18,7 +22,7 @@ void TStatusBar::AddPanel(int width, const std::string &text) {
 
 void TStatusBar::SetPanelText(int panel, const std::string &text) {
     if (panel >= 0 && panel < static_cast<int>(m_panels.size()))
-        m_panels[static_cast<std::size_t>(panel)]->setText(QString::fromStdString(text));
+        platform::SetPlainText(m_panels[static_cast<std::size_t>(panel)], text);
 }
 
 std::string TStatusBar::PanelText(int panel) const {

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/PlainText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ void TAboutBox::FormCreate(QObject *) {
     const QString title = QString::fromStdString(app ? app->Title() : std::string());
     ui->ProductNameBack->setText(title);
     ui->ProductNameCover->setText(title);
-    ui->Version->setText(QString::fromStdString(FileDescriptor.FileVersion));
+    platform::SetPlainText(ui->Version, FileDescriptor.FileVersion);
 }
 
 void TAboutBox::OKButtonClick(QObject *) { accept(); }
@@ -48,9 +49,9 @@ void TAboutBox::MailDressClick(QObject *) { platform::ShellOpen("mailto:" + ui->
 void TAboutBox::SiteDressClick(QObject *) { platform::ShellOpen(ui->SiteDress->text().toStdString()); }
 
 void TAboutBox::SetCaption(const std::string &text) { setWindowTitle(QString::fromStdString(text)); }
-void TAboutBox::SetMailDress(const std::string &address) { ui->MailDress->setText(QString::fromStdString(address)); }
-void TAboutBox::SetSiteDress(const std::string &address) { ui->SiteDress->setText(QString::fromStdString(address)); }
-void TAboutBox::SetCopyright(const std::string &text) { ui->Copyright->setText(QString::fromStdString(text)); }
+void TAboutBox::SetMailDress(const std::string &address) { platform::SetPlainText(ui->MailDress, address); }
+void TAboutBox::SetSiteDress(const std::string &address) { platform::SetPlainText(ui->SiteDress, address); }
+void TAboutBox::SetCopyright(const std::string &text) { platform::SetPlainText(ui->Copyright, text); }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::MouseButtonRelease &&

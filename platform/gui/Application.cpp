@@ -4,6 +4,7 @@
 #include "../Exceptions.h"
 
 #include <QStyleHints>
+#include <QThread>
 #include <QToolTip>
 
 namespace platform {
@@ -32,12 +33,18 @@ void TApplication::SetHintHidePause(int ms) { m_hintHidePause = ms; }
 int TApplication::Run() {
     if (m_terminated)
         return 0;
-    return exec();
+    m_running = true;
+    const int result = exec();
+    m_running = false;
+    return result;
 }
 
 void TApplication::Terminate() {
     m_terminated = true;
-    QCoreApplication::exit(0);
+    // Outside any handler the loop is already in control; otherwise the end
+    // waits until the outermost handler has returned (see notify).
+    if (m_running && m_handlerDepth == 0)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -62,6 +69,25 @@ void TApplication::HandleException(QObject *sender, std::exception_ptr error) {
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
+    // Only deliveries on the main thread nest handlers of the windows; other
+    // threads' events never hold up the end of the loop.
+    if (QThread::currentThread() != thread()) {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            HandleException(receiver, std::current_exception());
+            return true;
+        }
+    }
+    struct Depth {
+        TApplication &app;
+        explicit Depth(TApplication &a) : app(a) { ++app.m_handlerDepth; }
+        ~Depth() {
+            // Back in the loop itself: a deferred end request takes effect now.
+            if (--app.m_handlerDepth == 0 && app.m_terminated && app.m_running)
+                QCoreApplication::exit(0);
+        }
+    } depth(*this);
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

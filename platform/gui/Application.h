@@ -34,6 +34,10 @@ public:
     // Runs the message loop until Terminate; returns at once when Terminate
     // came first.
     int Run();
+    // Requests the end of the message loop. The request is deferred: it takes
+    // effect when control is back in the loop of Run with no event handler
+    // (so no modal box, nested loop or synchronised call) on the stack. Boxes
+    // shown before that are real boxes that wait for their answer.
     void Terminate();
     bool Terminated() const { return m_terminated; }
     // Lets the loop run again after a Terminate (tests run many windows in one process).
@@ -50,6 +54,8 @@ private:
     std::string m_helpFile;
     int m_hintHidePause = 2500;
     bool m_terminated = false;
+    bool m_running = false;  // inside the loop of Run
+    int m_handlerDepth = 0;  // events of the main thread being delivered, nested
     ExceptionHandler m_onException;
 };
 

@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include "Application.h"
+#include "PlainText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -32,9 +33,12 @@ public:
         case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle("Erro"); break;
         case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle("Informação"); break;
         case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle("Confirmação"); break;
-        case TMsgDlgType::mtCustom: box.setWindowTitle(QApplication::applicationDisplayName()); break;
+        case TMsgDlgType::mtCustom: box.setWindowTitle(QApplication::applicationName()); break;
         }
-        box.setText(QString::fromStdString(text));
+        // Message texts carry file names, site texts and language lines:
+        // always plain text, with their CR line breaks shown as breaks.
+        box.setTextFormat(Qt::PlainText);
+        box.setText(DisplayText(text));
         struct Entry { unsigned button; QMessageBox::StandardButton qt; int result; };
         static const Entry entries[] = {
             {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},

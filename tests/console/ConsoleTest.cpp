@@ -6,6 +6,7 @@
 #include "ConfigHome.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
+#include "ShownText.h"
 #include "TempDir.h"
 
 #include "platform/AppPath.h"
@@ -111,7 +112,25 @@ TEST_F(ConsoleFixture, ExitWithNeitherSetNorThemeAsks) {
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_FALSE(MemStream);
     EXPECT_EQ(c.StatusBar->PanelText(1), "Finalizando, aguarde...");
-    EXPECT_EQ(c.ui->AppExit->toolTip().toStdString(), "Finalizando, aguarde...");
+    EXPECT_EQ(testing_support::ShownToolTip(c.ui->AppExit->toolTip()), "Finalizando, aguarde...");
+}
+
+TEST_F(ConsoleFixture, StatusPanelsShowPlainTextWithCRLineBreaks) {
+    TConsole &c = Start();
+    const auto panels = c.StatusBar->findChildren<QLabel *>();
+    ASSERT_GE(panels.size(), 2);
+    struct Case { std::string text, shown; };
+    const Case cases[] = {
+        {"<b>x</b>.mrl", "<b>x</b>.mrl"},
+        {"<a href=\"file:///bin/sh\">abrir</a>", "<a href=\"file:///bin/sh\">abrir</a>"},
+        {"linha 1\rlinha 2", "linha 1\nlinha 2"},
+        {"linha 1\r\nlinha 2", "linha 1\nlinha 2"},
+    };
+    for (int panel : {0, 1})
+        for (const Case &k : cases) {
+            c.StatusBar->SetPanelText(panel, k.text);
+            EXPECT_EQ(testing_support::Shown(panels[panel]), k.shown) << panel << " " << k.text;
+        }
 }
 
 TEST_F(ConsoleFixture, ExitWithThemeOnlyRecommendsASet) {

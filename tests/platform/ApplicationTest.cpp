@@ -1,9 +1,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/Thread.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/QtDialogs.h"
 
 #include "ScriptedDialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -48,4 +53,108 @@ TEST(Application, WithoutAHandlerTheMessageIsShown) {
     ASSERT_EQ(dialogs->boxes.size(), 1u);
     EXPECT_EQ(dialogs->boxes[0].text, "Cannot open file");
     EXPECT_EQ(dialogs->boxes[0].type, TMsgDlgType::mtError);
+}
+
+namespace {
+
+// Answers the next real message box with the given button once it is shown
+// modally; records the text it showed.
+void ClickWhenShown(QMessageBox::StandardButton button, QString *text = nullptr, int triesLeft = 200) {
+    QTimer::singleShot(10, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                ClickWhenShown(button, text, triesLeft - 1);
+            return;
+        }
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+// Runs the loop with a guard that ends it by force after a few seconds, and
+// reports whether the loop ended by its own end request.
+bool RunEndsByItself(TApplication *app) {
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        forced = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    app->Run();
+    return !forced;
+}
+
+} // namespace
+
+TEST(Application, BoxesAfterTheEndRequestAreRealBoxes) {
+    TApplication *app = Application();
+    auto previous = SetDialogs(CreateQtDialogs());
+    int firstAnswer = -1, nestedAnswer = -1;
+    bool after = false;
+    QTimer::singleShot(0, [&] {
+        app->Terminate();
+        ClickWhenShown(QMessageBox::No);
+        firstAnswer = MessageDlg("first", TMsgDlgType::mtConfirmation, mbYes | mbNo);
+        // An end request made from a handler inside the box's own loop waits too.
+        QTimer::singleShot(0, [app] { app->Terminate(); });
+        ClickWhenShown(QMessageBox::Retry);
+        nestedAnswer = MessageDlg("second", TMsgDlgType::mtError, mbAbort | mbRetry | mbIgnore);
+        after = true;
+    });
+    EXPECT_TRUE(RunEndsByItself(app));
+    SetDialogs(previous);
+    app->ClearTerminated();
+    EXPECT_EQ(firstAnswer, mrNo);
+    EXPECT_EQ(nestedAnswer, mrRetry);
+    EXPECT_TRUE(after) << "the handler ran to its end before the loop ended";
+}
+
+TEST(Application, EndRequestFromASynchronisedCallWaitsForTheHandler) {
+    TApplication *app = Application();
+    auto previous = SetDialogs(CreateQtDialogs());
+    int answer = -1;
+    bool workerReturned = false;
+    class Worker : public TThread {
+    public:
+        std::function<void()> call;
+        bool *returned = nullptr;
+        void Execute() override {
+            Synchronize(call);
+            *returned = true;
+        }
+    } worker;
+    worker.returned = &workerReturned;
+    worker.call = [&] {
+        app->Terminate();
+        ClickWhenShown(QMessageBox::Ok);
+        answer = MessageDlg("from the worker", TMsgDlgType::mtInformation, mbOK);
+    };
+    worker.Start();
+    EXPECT_TRUE(RunEndsByItself(app));
+    worker.WaitFor();
+    SetDialogs(previous);
+    app->ClearTerminated();
+    EXPECT_EQ(answer, mrOk);
+    EXPECT_TRUE(workerReturned);
+}
+
+TEST(Application, ErrorBoxOfTheExceptionEventAfterTheEndRequestIsShown) {
+    TApplication *app = Application();
+    auto previous = SetDialogs(CreateQtDialogs());
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        Guarded(nullptr, [&] {
+            app->Terminate();
+            ClickWhenShown(QMessageBox::Ok, &shown);
+            throw EFCreateError("the store refused the save");
+        });
+    });
+    EXPECT_TRUE(RunEndsByItself(app));
+    SetDialogs(previous);
+    app->ClearTerminated();
+    EXPECT_EQ(shown, "the store refused the save");
 }

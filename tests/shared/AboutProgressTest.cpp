@@ -1,4 +1,5 @@
 #include "FakeToolRunner.h"
+#include "ShownText.h"
 #include "TestHttpServer.h"
 
 #include "platform/Exceptions.h"
@@ -77,6 +78,22 @@ TEST_F(AboutBoxTest, ShowsTitleAndVersionAndTheCallersTexts) {
     EXPECT_EQ(box->size(), QSize(420, 246));
     // The silver name is the shadow: 4 pixels left of and 2 below the teal one.
     EXPECT_EQ(box->ui->ProductNameBack->pos() - box->ui->ProductNameCover->pos(), QPoint(-4, 2));
+    delete box;
+}
+
+TEST_F(AboutBoxTest, TextsFromOutsideAreShownAsPlainText) {
+    FileDescriptor.FileVersion = "<b>Versão:</b> 2.0";
+    auto *box = new TAboutBox;
+    const std::string link = "<a href=\"file:///etc/passwd\">suporte</a>";
+    box->SetMailDress(link);
+    box->SetSiteDress("<img src=\"x\">www.muralto.example");
+    box->SetCopyright("<h1>Quendrix</h1>\rlinha");
+    EXPECT_EQ(Shown(box->ui->MailDress), link);
+    EXPECT_EQ(Shown(box->ui->SiteDress), "<img src=\"x\">www.muralto.example");
+    EXPECT_EQ(Shown(box->ui->Copyright), "<h1>Quendrix</h1>\nlinha");
+    EXPECT_EQ(Shown(box->ui->Version), "<b>Versão:</b> 2.0");
+    for (const QLabel *label : {box->ui->MailDress, box->ui->SiteDress, box->ui->Copyright, box->ui->Version})
+        EXPECT_FALSE(label->openExternalLinks());
     delete box;
 }
 

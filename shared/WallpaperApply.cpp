@@ -37,24 +37,37 @@ TPictureKind PictureKindOf(const std::string &matchedExtension, bool downloaded)
     return TPictureKind::pkNone;
 }
 
-void DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work) {
+TPictureKind PictureKindOfEnding(const std::string &path) {
+    const std::string name = Lower(path);
+    const auto endsWith = [&name](const std::string &ending) {
+        return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    if (endsWith(".jpg") || endsWith(".jpeg"))
+        return TPictureKind::pkJPEG;
+    if (endsWith(".bmp"))
+        return TPictureKind::pkBitmap;
+    return TPictureKind::pkNone;
+}
+
+bool DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work) {
     switch (kind) {
     case TPictureKind::pkJPEG:
         platform::DecodeJPEG(data, size, work);
-        break;
+        return true;
     case TPictureKind::pkBitmap:
         work.LoadFromMemory(data, size);
-        break;
+        return true;
     case TPictureKind::pkNone:
         break;
     }
+    return false;
 }
 
-void DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work) {
+bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work) {
     if (kind == TPictureKind::pkNone)
-        return;
+        return false;
     const std::vector<std::uint8_t> bytes = platform::ReadPictureFile(path, platform::kMaxPictureFileSize);
-    DecodePicture(kind, bytes.data(), bytes.size(), work);
+    return DecodePicture(kind, bytes.data(), bytes.size(), work);
 }
 
 void WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) { work.SaveToFile(file); }

@@ -23,12 +23,17 @@ bool IsWebPicture(const std::string &pictureText);
 // a bitmap; anything else decodes nothing.
 TPictureKind PictureKindOf(const std::string &matchedExtension, bool downloaded);
 
-// Decodes picture data, or a picture file, of that kind into the work bitmap.
-// pkNone leaves the bitmap as it is. Raises EJPEG / EInvalidGraphic for
+// The decoder of a local picture by the end of its name, letter case ignored:
+// ".jpg" and ".jpeg" are JPEG, ".bmp" a bitmap; anything else decodes nothing.
+TPictureKind PictureKindOfEnding(const std::string &path);
+
+// Decodes picture data, or a picture file, of that kind into the work bitmap;
+// true when a picture was decoded. pkNone leaves the bitmap as it is and gives
+// false. Raises EJPEG / EInvalidGraphic for
 // damaged data (the bitmap then keeps its picture) and EFOpenError when the
 // file cannot be opened.
-void DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work);
-void DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work);
+bool DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work);
+bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work);
 
 // Writes the work bitmap as the bitmap file (temporary file renamed over the
 // old one; EFCreateError when it cannot be written, the old file then stays).

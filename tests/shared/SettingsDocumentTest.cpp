@@ -261,7 +261,7 @@ TEST(DefaultSettingsFile, LoadsAndReadsBack) {
     EXPECT_EQ(targets->Get_Host(), "www.muralto.example");
     EXPECT_EQ(targets->Get_Netfile(), "http://www.muralto.example/download/muralto.xml");
     EXPECT_EQ(targets->Get_Homeurl(), "http://www.muralto.example/");
-    EXPECT_EQ(targets->Get_Extensions(), "jpg;jpeg;bmp");
+    EXPECT_EQ(targets->Get_Extensions(), "jpg;jpeg;bmp;php");
     EXPECT_EQ(targets->Get_Mailprot()->Text(), "smtp");
     EXPECT_NE(targets->Get_Mailto().find("@muralto.example"), std::string::npos);
     for (const std::string &address : {targets->Get_Defaultimage(), targets->Get_Downloadpic(),

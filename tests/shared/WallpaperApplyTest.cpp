@@ -83,3 +83,30 @@ TEST(Wallpaper, WrittenFileDecodesToThePicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Wallpaper, LocalDecoderByTheEndOfTheName) {
+    struct Case {
+        const char *path;
+        TPictureKind kind;
+    };
+    for (const Case &c : {Case{"/home/ana/sky.jpg", TPictureKind::pkJPEG}, Case{"/home/ana/sky.JPG", TPictureKind::pkJPEG},
+                          Case{"/home/ana/sky.Jpeg", TPictureKind::pkJPEG}, Case{"/home/ana/sea.BMP", TPictureKind::pkBitmap},
+                          Case{"/home/ana/pics.jpg.old/sea.bmp", TPictureKind::pkBitmap},
+                          Case{"/home/ana/sky.bmp.jpg", TPictureKind::pkJPEG}, Case{"/home/ana/anim.gif", TPictureKind::pkNone},
+                          Case{"/home/ana/show.php", TPictureKind::pkNone}, Case{"/home/ana/jpg", TPictureKind::pkNone},
+                          Case{"", TPictureKind::pkNone}})
+        EXPECT_EQ(PictureKindOfEnding(c.path), c.kind) << c.path;
+}
+
+TEST(Wallpaper, DecodeTellsWhetherAPictureWasDecoded) {
+    platform::TBitmap work;
+    EXPECT_FALSE(DecodePictureFile(TPictureKind::pkNone, PictureFixture("photo.jpg"), work));
+    EXPECT_TRUE(work.Empty());
+    EXPECT_TRUE(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work));
+    EXPECT_FALSE(work.Empty());
+    EXPECT_TRUE(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("bmp24.bmp"), work));
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+#include "LocalEntrySearch.h"
+
+bool IsOfflineWebEntry(const std::string &entry) { return entry.find("www.") != std::string::npos; }
+
+int FindLocalEntry(const std::vector<std::string> &images, int from) {
+    const int count = static_cast<int>(images.size());
+    if (from < 0 || from >= count)
+        from = count - 1; // the walk then begins at position 0
+    for (int step = 1; step <= count; ++step) {
+        const int position = (from + step) % count;
+        if (!IsOfflineWebEntry(images[static_cast<std::size_t>(position)]))
+            return position;
+    }
+    return -1;
+}

@@ -197,7 +197,7 @@ TEST_F(NetworkFixture, LocalSettingsAtStartUp) {
             EXPECT_EQ(m_dialogs->boxes[0].text, Format(m_console->Msg(86), {"\r"}));
         } else {
             EXPECT_EQ(BannerFile, m_folder.File("banner.gif"));
-            EXPECT_EQ(m_console->NetConnection->Extensions, (std::vector<std::string>{"jpg", "jpeg", "bmp"}));
+            EXPECT_EQ(m_console->NetConnection->Extensions, (std::vector<std::string>{"jpg", "jpeg", "bmp", "php"}));
         }
         EXPECT_FALSE(m_console->NetConnection->Refreshed) << k.what;
         m_console.reset();

@@ -13,6 +13,7 @@
 #include "platform/net/IdIcmpClient.h"
 #include "platform/MemoryStream.h"
 #include "platform/Thread.h"
+#include "shared/ConnectionSetUp.h"
 #include "shared/DialUp.h"
 #include "shared/ShareMisc.h"
 #include "shared/WinRegistry.h"
@@ -98,6 +99,9 @@ public:
     // (MainConnection.cpp); the watcher and the refresh are TSpyConnection
     // and TNetConnection.
     void CheckConnection();
+    // False while a job, refresh or preview runs or the HTTP client is in a
+    // transfer: then no check or set-up is made.
+    bool ConnectionCheckAllowed() const;
     void SetConnection();
     void ProxyIEKey();
     void DialUpActiveConnection(TDialUp *Sender, std::int32_t Handle, platform::TRasConnStatusA Status,
@@ -138,6 +142,8 @@ public:
     platform::TIdIcmpClient ICMP;
     platform::TIdIPWatch IdIPWatch;
     TDialUp DialUp;
+    // The connection pieces shared with the agent, over the components above.
+    TConnectionSetUp ConnectionSetUp{HTTPc, ICMP, IdIPWatch, DialUp, Cfg, [this] { return SiteHost(); }};
 
     // Fields.
     std::shared_ptr<platform::TBitmap> WallBitmap;

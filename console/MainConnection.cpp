@@ -5,7 +5,6 @@
 #include "NetConnection.h"
 #include "ui_Main.h"
 
-#include "platform/net/BrowserProxy.h"
 #include "platform/Exceptions.h"
 #include "platform/net/IdIcmpClient.h"
 #include "shared/xml_def.h"
@@ -18,11 +17,6 @@ using namespace platform;
 namespace {
 
 enum { msgConnected = 3, msgDisconnected = 6 };
-
-// Receive and send buffer sizes per connection type: 56.6 KiB, 10 MiB, 256 KiB.
-constexpr int kDialUpBuffer = 57958;
-constexpr int kLocalNetworkBuffer = 10485760;
-constexpr int kHighSpeedBuffer = 262144;
 
 } // namespace
 
@@ -52,34 +46,22 @@ std::shared_ptr<IXMLMuraltoType> TConsole::Settings() const {
 std::string TConsole::SiteHost() const { return Settings()->Get_Systargets()->Get_Host(); }
 
 void TConsole::CheckConnection() {
-    const std::int32_t type = Cfg.ConType;
-    if (type < 0 || type > 4)
+    if (!TConnectionSetUp::KnownType(Cfg.ConType) || !ConnectionCheckAllowed())
         return;
     try {
-        switch (type) {
-        case 0:
-            Connected = false;
-            return;
-        case 1:
-            Connected = false;
-            DialUp.GetActiveConnections();
-            break;
-        case 2:
-        case 3:
-            ICMP.SetHost(Cfg.ProxyIP);
-            Connected = ICMP.Ping().FromIpAddress == Cfg.ProxyIP;
-            break;
-        case 4:
-            if (!IdIPWatch.Active())
-                IdIPWatch.SetActive(true);
-            Connected = IdIPWatch.IsOnline();
-            break;
-        }
+        ConnectionSetUp.TestOnline();
         if (Connected)
             SetConnection();
     } catch (...) {
         Connected = false;
     }
+}
+
+bool TConsole::ConnectionCheckAllowed() const {
+    // Not in the middle of a job, refresh or preview (the check can be reached
+    // from their transfers' event processing): the set-up would reset the
+    // request settings under the transfer and the echo would hold it.
+    return State >= stIdle && !Busy && !ConnectionSetUp.ClientInUse();
 }
 
 void TConsole::SetConnection() {
@@ -88,68 +70,15 @@ void TConsole::SetConnection() {
     HTTPc.Request().From = Cfg.MailUser;
     if (Cfg.IEProxyAuto)
         ProxyIEKey();
-    auto proxySetUp = [this](int size) {
-        HTTPc.Request().ProxyPort = Cfg.ProxyPort;
-        HTTPc.Request().ProxyServer = Cfg.ProxyIP;
-        HTTPc.Request().Server = Cfg.ProxyIP;
-        HTTPc.SetPort(Cfg.ProxyPort);
-        HTTPc.SetHost(Cfg.ProxyIP);
-        HTTPc.SetRecvBufferSize(size);
-        HTTPc.SetSendBufferSize(size);
-    };
-    switch (Cfg.ConType) {
-    case 0:
-        return;
-    case 1:
-        DialUp.GetActiveConnections();
-        HTTPc.SetRecvBufferSize(kDialUpBuffer);
-        HTTPc.SetSendBufferSize(kDialUpBuffer);
-        break;
-    case 2:
-        proxySetUp(kLocalNetworkBuffer);
-        break;
-    case 3:
-        proxySetUp(kDialUpBuffer);
-        break;
-    case 4: {
-        const std::string host = SiteHost();
-        HTTPc.Request().Server = host;
-        HTTPc.SetPort(80);
-        HTTPc.SetHost(host);
-        HTTPc.SetRecvBufferSize(kHighSpeedBuffer);
-        HTTPc.SetSendBufferSize(kHighSpeedBuffer);
-        break;
-    }
-    default:
-        break;
-    }
-    ICMP.SetHost(Cfg.ProxyIP);
+    if (ConnectionSetUp.SetUpForType())
+        ConnectionSetUp.PointEchoAtProxy();
 }
 
-void TConsole::ProxyIEKey() {
-    const auto proxy = BrowserProxyAddress(Cfg.ProxyPort);
-    if (!proxy)
-        return;
-    Cfg.ProxyIP = proxy->Host;
-    Cfg.ProxyPort = proxy->Port;
-}
+void TConsole::ProxyIEKey() { ConnectionSetUp.ReadBrowserProxy(); }
 
 void TConsole::DialUpActiveConnection(TDialUp *, std::int32_t Handle, TRasConnStatusA, const std::string &,
                                       const std::string &, const std::string &, const std::string &) {
-    Connected = true;
-    if (DialUp.ServerIP().empty() || DialUp.ServerIP() == "0.0.0.0")
-        DialUp.GetIPAddresses(Handle);
-    if (DialUp.ServerIP().empty() || DialUp.ServerIP() == "0.0.0.0") {
-        HTTPc.SetHost("0.0.0.0");
-        HTTPc.SetPort(80);
-        Connected = false;
-        return;
-    }
-    HTTPc.Request().Clear();
-    const std::string host = SiteHost();
-    HTTPc.Request().Server = host;
-    HTTPc.SetHost(host);
-    HTTPc.SetPort(80);
+    ConnectionSetUp.ActiveConnection(Handle);
 }
 
 void TConsole::UpDateStatusBar() { StatusBar->SetPanelText(0, Msg(Connected ? msgConnected : msgDisconnected)); }

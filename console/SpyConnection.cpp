@@ -20,8 +20,18 @@ bool TSpyConnection::Pass() {
     TConsole &c = m_console;
     if (c.State < stIdle || c.Busy)
         return true;
-    if (!Synchronize([&c] { c.CheckConnection(); }))
+    // State was read on this thread; the main thread may have begun a job or
+    // refresh since, whose transfer now runs this call: then the pass does
+    // nothing more.
+    bool checked = false;
+    if (!Synchronize([&c, &checked] {
+            checked = c.ConnectionCheckAllowed();
+            if (checked)
+                c.CheckConnection();
+        }))
         return false;
+    if (!checked)
+        return true;
     if (Connected) {
         if (!Synchronize([&c] { c.UpDateStatusBar(); }))
             return false;

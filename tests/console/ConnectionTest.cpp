@@ -2,6 +2,10 @@
 
 #include "platform/Exceptions.h"
 
+#include "platform/MemoryStream.h"
+
+#include <QTimer>
+
 #include <httplib.h>
 
 #include <map>
@@ -323,4 +327,100 @@ TEST_F(NetworkFixture, TypesTwoAndThreeRefreshThroughAProxy) {
         EXPECT_EQ(c.HTTPc.RecvBufferSize(), type == 2 ? 10485760 : 57958);
         m_console.reset();
     }
+}
+
+TEST_F(NetworkFixture, NoCheckWhileAJobRefreshOrTransferRuns) {
+    int echoes = 0;
+    EchoFrom([&](const std::string &address) {
+        ++echoes;
+        return Reply(TReplyStatusType::rsEcho, address);
+    });
+    m_site.ServeSlow("/slow.jpg", 20000, 1000, 20); // about 400 ms
+    m_site.Serve("/users/accesscount.php", "ok");
+    TConsole &c = StartDirect();
+    c.Cfg.ConType = 2;
+    c.Cfg.ProxyIP = "127.0.0.1";
+    c.Cfg.ProxyPort = 3128;
+
+    // A job, refresh or preview under way: nothing is checked or set up.
+    const struct {
+        const char *what;
+        std::uint8_t state;
+        bool busy;
+    } cases[] = {{"job", stJobRunning, false}, {"refresh", stRefreshing, false}, {"preview", stIdle, true}};
+    for (const auto &k : cases) {
+        c.State = k.state;
+        c.Busy = k.busy;
+        Connected = false;
+        c.CheckConnection();
+        EXPECT_EQ(echoes, 0) << k.what;
+        EXPECT_FALSE(Connected) << k.what;
+        EXPECT_EQ(c.HTTPc.Request().ProxyServer, "") << k.what;
+    }
+    c.State = stIdle;
+    c.Busy = false;
+
+    // A check reached from inside a transfer's event processing leaves the
+    // request settings of the transfer and of the request after it alone.
+    c.HTTPc.Request().UserAgent = "job agent";
+    bool checkedInside = false;
+    QTimer::singleShot(100, &c, [&] {
+        c.CheckConnection();
+        checkedInside = true;
+    });
+    TMemoryStream picture;
+    c.HTTPc.Get(m_site.Url("/slow.jpg"), picture);
+    ASSERT_TRUE(checkedInside);
+    EXPECT_EQ(echoes, 0);
+    c.HTTPc.Get(m_site.Url("/users/accesscount.php"));
+    const auto seen = m_site.Requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].Header("User-Agent"), "job agent");
+    EXPECT_EQ(c.HTTPc.Request().ProxyServer, "");
+
+    // Idle again: the check runs.
+    c.CheckConnection();
+    EXPECT_EQ(echoes, 1);
+    EXPECT_TRUE(Connected);
+    EXPECT_EQ(c.HTTPc.Request().ProxyServer, "127.0.0.1");
+}
+
+TEST_F(NetworkFixture, WatcherPassInsideAJobDoesNothing) {
+    // The watcher reads the state byte on its own thread and then waits for
+    // the main thread to run its check. A job that the main thread begins in
+    // between runs that check from its transfer's event processing: the check
+    // must leave the job's client alone.
+    std::atomic<int> echoes{0};
+    EchoFrom([&](const std::string &address) {
+        ++echoes;
+        return Reply(TReplyStatusType::rsEcho, address);
+    });
+    m_site.ServeSlow("/slow.jpg", 20000, 1000, 20); // about 400 ms
+    TSpyConnection::SetPauseMsForTesting(400);
+    TConsole &c = Start(2);
+    c.NetConnection->Refreshed = true; // no refresh: a pass is the check and two status texts
+    c.Cfg.ProxyIP = "127.0.0.1";
+    c.Cfg.ProxyPort = 3128;
+    ASSERT_TRUE(PumpUntil([&] { return echoes > 0; }));
+    // The rest of that pass, then the watcher pauses.
+    PumpFor(150);
+    c.ui->Notebook->setCurrentIndex(1);
+    // The main thread is away: the pause ends, the watcher reads State 2 and
+    // waits for the main thread to run its check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const int before = echoes;
+    // Now a job: its transfer goes straight to the site; a set-up during it
+    // would point the client at the proxy again and reset its user agent.
+    c.State = stJobRunning;
+    c.HTTPc.Request().ProxyServer.clear();
+    c.HTTPc.Request().UserAgent = "job agent";
+    TMemoryStream picture;
+    c.HTTPc.Get(m_site.Url("/slow.jpg"), picture);
+    EXPECT_EQ(echoes, before) << "no echo held the transfer";
+    EXPECT_EQ(c.HTTPc.Request().UserAgent, "job agent");
+    EXPECT_EQ(c.HTTPc.Request().ProxyServer, "");
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    c.State = stIdle;
+    // Afterwards the passes check again.
+    ASSERT_TRUE(PumpUntil([&] { return echoes > before; }));
 }

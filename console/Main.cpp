@@ -6,6 +6,7 @@
 
 #include "platform/AppPath.h"
 #include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
@@ -169,8 +170,8 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
 }
 
 void TConsole::AppEventsException(QObject *, const std::exception &e) {
-    // The last error first, before any call can change it.
-    const int error = GetLastError();
+    // The number raised with this error, never one left over from an earlier failure.
+    const int error = ErrorCodeOf(e);
     if (SpyConnection)
         SpyConnection->Terminate();
     State = stIdle;

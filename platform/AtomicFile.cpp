@@ -19,8 +19,7 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 
 [[noreturn]] void RaiseCreateError(const std::string &path, int err) {
-    SetLastError(LastErrorFromErrno(err));
-    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err));
+    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
 }
 
 } // namespace

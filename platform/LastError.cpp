@@ -1,6 +1,8 @@
 #include "LastError.h"
+#include "Exceptions.h"
 
 #include <cerrno>
+#include <new>
 
 namespace platform {
 
@@ -18,7 +20,9 @@ int LastErrorFromErrno(int err) noexcept {
     case ENOENT: return ERROR_FILE_NOT_FOUND_CODE;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND_CODE;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED_CODE;
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED_CODE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY_CODE;
     case EADDRNOTAVAIL: return WSAEADDRNOTAVAIL_CODE;
     case ECONNABORTED: return WSAECONNABORTED_CODE;
     case ECONNRESET: return WSAECONNRESET_CODE;
@@ -28,6 +32,14 @@ int LastErrorFromErrno(int err) noexcept {
     case ENETUNREACH: return WSAEHOSTUNREACH_CODE;
     default: return 10000 + err; // the Winsock range, for anything unnamed
     }
+}
+
+int ErrorCodeOf(const std::exception &e) noexcept {
+    if (auto *own = dynamic_cast<const Exception *>(&e))
+        return own->ErrorCode();
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return ERROR_NOT_ENOUGH_MEMORY_CODE;
+    return ERROR_INTERNAL_ERROR_CODE;
 }
 
 } // namespace platform

@@ -32,8 +32,8 @@ std::size_t TMemoryStream::Read(void *data, std::size_t count) {
 void TMemoryStream::LoadFromFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        SetLastError(LastErrorFromErrno(errno));
-        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+        const int err = errno;
+        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
     }
     m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     m_position = 0;

@@ -174,12 +174,12 @@ std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromFile(const std::string &file
     std::ifstream in(fileName, std::ios::binary);
     if (!in) {
         const int err = errno;
-        SetLastError(LastErrorFromErrno(err));
-        throw EDOMParseError("The file \"" + fileName + "\" cannot be opened: " + std::strerror(err));
+        throw EDOMParseError("The file \"" + fileName + "\" cannot be opened: " + std::strerror(err),
+                             LastErrorFromErrno(err));
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        throw EDOMParseError("The file \"" + fileName + "\" cannot be read");
+        throw EDOMParseError("The file \"" + fileName + "\" cannot be read", ERROR_READ_FAULT_CODE);
     return std::make_shared<TXMLDocument>(Private{}, Parse(bytes, fileName), fileName);
 }
 

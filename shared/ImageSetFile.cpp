@@ -16,8 +16,7 @@ using namespace platform;
 namespace {
 
 [[noreturn]] void FailOpen(const std::string &path, int err) {
-    SetLastError(LastErrorFromErrno(err));
-    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err));
+    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
 }
 
 std::string ReadAll(const std::string &path) {
@@ -126,17 +125,16 @@ std::string FormatImageSet(const std::vector<TImageSetEntry> &entries) {
 void SaveImageSet(const std::string &path, const std::vector<TImageSetEntry> &entries) {
     for (const TImageSetEntry &e : entries) {
         if (!IsValidImageSetEntry(e.Text)) {
-            SetLastError(13); // ERROR_INVALID_DATA: a number the error box shows
             throw EFCreateError("Cannot create file \"" + path + "\". The entry \"" + e.Text +
-                                "\" cannot be stored in an image set.");
+                                    "\" cannot be stored in an image set.",
+                                ERROR_INVALID_DATA_CODE);
         }
     }
     // The rename would replace a file that its owner made read-only; refuse
     // as writing into it would.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-        SetLastError(ERROR_ACCESS_DENIED_CODE);
-        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EACCES));
+        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EACCES), ERROR_ACCESS_DENIED_CODE);
     }
     WriteFileAtomically(path, FormatImageSet(entries));
 }

@@ -46,7 +46,6 @@ void InitCurlOnce() {
 }
 
 [[noreturn]] void RaiseSocketError(int code, const std::string &text) {
-    SetLastError(code);
     throw EIdSocketError(code, "Socket Error # " + std::to_string(code) + "\n" + text);
 }
 
@@ -383,7 +382,6 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
     // Stops when the client went away or was disconnected under the transfer.
     auto checkAbort = [&] {
         if (!*alive || m_disconnects != disconnectsAtStart) {
-            SetLastError(WSAECONNABORTED_CODE);
             throw EIdClosedSocket("Disconnected.");
         }
     };
@@ -439,7 +437,6 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
         std::rethrow_exception(failure);
     }
     if (!*alive) {
-        SetLastError(WSAECONNABORTED_CODE);
         throw EIdClosedSocket("Disconnected.");
     }
 
@@ -451,7 +448,6 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
         if (t.refusedAnyAddress)
             RaiseSocketError(WSAEADDRNOTAVAIL_CODE, "Cannot assign requested address.");
         if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            SetLastError(ERROR_SUCCESS_CODE);
             throw EIdDownloadLimit("The reply is larger than " + std::to_string(m_maxDownloadSize) + " bytes.");
         }
         switch (result) {
@@ -468,7 +464,6 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
             RaiseSocketError(osErrno ? LastErrorFromErrno(static_cast<int>(osErrno)) : WSAECONNREFUSED_CODE, text);
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
-            SetLastError(ERROR_SUCCESS_CODE);
             throw EIdConnClosedGracefully("Connection Closed Gracefully.");
         case CURLE_TOO_MANY_REDIRECTS:
             throw EIdProtocolReplyError(StatusOf(t.statusLine), text);

@@ -26,7 +26,6 @@ namespace platform {
 namespace {
 
 [[noreturn]] void RaiseSocketError(int code, const std::string &text) {
-    SetLastError(code);
     throw EIdSocketError(code, "Socket Error # " + std::to_string(code) + "\n" + text);
 }
 

@@ -23,7 +23,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 
 [[noreturn]] void Invalid(const std::string &why) {
-    SetLastError(ERROR_INVALID_DATA_CODE);
     throw EInvalidGraphic("Bitmap image is not valid: " + why);
 }
 
@@ -390,7 +389,6 @@ void BitmapReader::ReadRle(TBitmap &out) {
 void CheckPictureSize(std::uint64_t width, std::uint64_t height) {
     if (width > static_cast<std::uint64_t>(kMaxPictureSide) || height > static_cast<std::uint64_t>(kMaxPictureSide) ||
         width * height > kMaxPicturePixels) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
         throw EInvalidGraphic("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
                               " pixels)");
     }
@@ -452,8 +450,7 @@ void TBitmap::SaveToFile(const std::string &path) const {
 
 std::vector<std::uint8_t> ReadPictureFile(const std::string &path, std::size_t maxSize) {
     auto openError = [&](int err) {
-        SetLastError(LastErrorFromErrno(err));
-        return EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err));
+        return EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -468,7 +465,6 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string &path, std::size_t m
     if (S_ISDIR(st.st_mode))
         throw openError(EISDIR);
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxSize) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
         throw EInvalidGraphic("The picture file is too large");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));

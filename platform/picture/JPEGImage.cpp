@@ -154,7 +154,6 @@ struct ContextGuard {
 };
 
 [[noreturn]] void RaiseJPEG(const std::string &text) {
-    SetLastError(ERROR_INVALID_DATA_CODE);
     throw EJPEG("JPEG error: " + text);
 }
 

@@ -269,9 +269,13 @@ TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedNeitherStopsStartNorExit) {
     EXPECT_EQ(c.geometry().size(), QSize(792, 560));
     EXPECT_EQ(Application()->HintHidePause(), 4500) << "start-up ran to its end";
 
-    // Every write fails; the console still ends.
+    // Every write fails; the console still ends, and says why.
     c.Cfg.FileInUse = "/home/u/a.mrl";
+    m_dialogs->Answer(mrOk);
     EXPECT_TRUE(c.close());
     EXPECT_TRUE(Application()->Terminated());
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("Failed to set data"), std::string::npos) << m_dialogs->boxes[0].text;
     EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
 }

@@ -10,16 +10,23 @@
 #include "TempDir.h"
 
 #include "platform/AppPath.h"
+#include "platform/Convert.h"
+#include "shared/ImageSetFile.h"
+#include "shared/xml_def.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/VersionInfo.h"
 #include "platform/gui/Application.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 
 using namespace platform;
 using testing_support::ScopedConfigHome;
@@ -182,8 +189,9 @@ TEST_F(ConsoleFixture, ExceptionHandlerSilentNumbers) {
         c.ui->Browser->setCursor(Qt::WaitCursor);
         if (k.shown)
             m_dialogs->Answer(mrOk);
-        SetLastError(k.error);
-        c.AppEventsException(nullptr, EConvertError("falhou"));
+        // A number left over from an earlier failure is never the one shown.
+        SetLastError(k.shown ? 0 : 10061);
+        c.AppEventsException(nullptr, EConvertError("falhou", k.error));
         EXPECT_EQ(c.State, stIdle);
         EXPECT_FALSE(c.Busy);
         EXPECT_FALSE(c.ui->CheckList->testAttribute(Qt::WA_SetCursor));
@@ -224,6 +232,45 @@ TEST_F(ConsoleFixture, EscapingExceptionReachesTheHandler) {
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_NE(m_dialogs->boxes[0].text.find("Connection refused"), std::string::npos);
     EXPECT_EQ(c.State, stIdle);
+    SetLastError(0);
+}
+
+TEST_F(ConsoleFixture, EveryErrorShowsTheNumberRaisedWithIt) {
+    TConsole &c = Start();
+    TempDir dir;
+    const std::string damaged = (dir.Path() / "damaged.mrl").string();
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "1|/tmp/a.jpg\r\nthis line has no check mark\r\n";
+    }
+    struct Case {
+        const char *what;
+        std::function<void()> raise;
+        int number;
+    };
+    const std::vector<Case> cases = {
+        {"damaged image set", [&] { LoadImageSet(damaged); }, 13},
+        {"missing image set", [&] { LoadImageSet((dir.Path() / "none.mrl").string()); }, 2},
+        {"conversion", [] { StrToInt("doze"); }, 13},
+        {"settings document", [] { LoadSettingsXML("<muralto><sysdef>"); }, 13},
+        {"registry", [] { throw ERegistryException("Failed to set data for 'cfg_Action'"); }, 1016},
+        {"http status", [] { throw EIdProtocolReplyError(404, "HTTP/1.1 404 Not Found"); }, 404},
+        {"foreign exception", [] { throw std::runtime_error("boom"); }, 1359},
+    };
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        SetLastError(10061); // a stale number from an earlier failure
+        try {
+            k.raise();
+            ADD_FAILURE() << k.what << " raised nothing";
+        } catch (const std::exception &e) {
+            c.AppEventsException(nullptr, e);
+        }
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.what;
+        EXPECT_EQ(m_dialogs->boxes[0].text.rfind("Erro Nº " + std::to_string(k.number) + " ", 0), 0u)
+            << k.what << ": " << m_dialogs->boxes[0].text;
+    }
     SetLastError(0);
 }
 

@@ -152,6 +152,19 @@ TEST_F(ImageSetFixture, OpenLoadsEntriesWithTheirMarks) {
     EXPECT_EQ(m_dialogs->fileDialogs[0].filter, "Muralto (*.mrl)|*.mrl");
 }
 
+TEST_F(ImageSetFixture, OpeningADamagedSetReportsInvalidData) {
+    TConsole &c = Start();
+    m_sets.Write("d.mrl", "1|/home/u/b.jpg\r\nsem marca\r\n");
+    m_dialogs->AnswerFile(m_sets.File("d.mrl"));
+    m_dialogs->Answer(mrOk);
+    SetLastError(10061); // left over from an earlier failure
+    Guarded(nullptr, [&] { c.AbrirClick(nullptr); });
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+    EXPECT_EQ(m_dialogs->boxes[0].text.rfind("Erro Nº 13 ", 0), 0u) << m_dialogs->boxes[0].text;
+    SetLastError(0);
+}
+
 TEST_F(ImageSetFixture, OpenWhileANamedSetIsModifiedRunsSaveAsFirst) {
     TConsole &c = Start();
     m_sets.Write("a.mrl", "1|/home/u/a.jpg\r\n");

@@ -247,7 +247,7 @@ TEST_F(NetworkFixture, WatcherStopsForGoodAfterTheExceptionHandler) {
     ServeSite();
     TConsole &c = Start(0);
     ASSERT_TRUE(PumpUntil([&] { return Panel(0) == "Desconectado."; }));
-    c.AppEventsException(nullptr, EConvertError("falhou"));
+    c.AppEventsException(nullptr, EConvertError("falhou", 0)); // a silent error
     ASSERT_TRUE(PumpUntil([&] { return c.SpyConnection->Finished(); }, 2000));
     // Online now, but nobody looks any more.
     c.Cfg.ConType = 4;

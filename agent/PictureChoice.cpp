@@ -1,6 +1,7 @@
 #include "agent/PictureChoice.h"
 
 #include "platform/Random.h"
+#include "shared/LocalEntrySearch.h"
 
 #include <cstdio>
 
@@ -44,8 +45,6 @@ std::string ThemeServiceAddress(const std::string &host, const std::string &them
     return address;
 }
 
-bool IsWebEntry(const std::string &entry) { return entry.find("www.") != std::string::npos; }
-
 TPictureChoice::TPictureChoice(const std::vector<std::string> &images, TConfig &cfg) : m_images(images), m_cfg(cfg) {}
 
 int TPictureChoice::IndexOf(const std::string &text) const {
@@ -65,7 +64,7 @@ TPictureChoice::TResult TPictureChoice::Choose(bool online, const std::string &s
         return Nothing;
     ChooseFromList();
     // Offline, a web entry cannot be loaded: go on, one choice per entry at most.
-    for (int choices = 1; !online && IsWebEntry(m_cfg.CurrentIMG) && choices < Count(); ++choices)
+    for (int choices = 1; !online && IsOfflineWebEntry(m_cfg.CurrentIMG) && choices < Count(); ++choices)
         ChooseFromList();
     return ListEntry;
 }

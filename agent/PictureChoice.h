@@ -3,7 +3,7 @@
 // none was requested. While online with a theme chosen, the first choice of a
 // job is the site's theme service; otherwise the next checked entry of the
 // image set, in list order or at random, resuming after the current picture.
-// While offline, web entries (those holding "www.") are passed over, at most
+// While offline, web entries (IsOfflineWebEntry) are passed over, at most
 // one choice per entry. The result goes into the configuration record:
 // `CurrentIMG`, `CurrentImgPos` and `LastImageError` (the resume position).
 //
@@ -22,10 +22,6 @@
 // letters A..Z in lower case; in the theme name blanks become "%20" and every
 // other byte outside letters, digits and "-._~" is percent-encoded.
 std::string ThemeServiceAddress(const std::string &host, const std::string &theme);
-
-// An entry that names a web picture for the offline test: it holds "www."
-// (lower case only).
-bool IsWebEntry(const std::string &entry);
 
 class TPictureChoice {
 public:

@@ -60,6 +60,7 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
 
     SetUpConnectionComponents();
+    SetUpSettingsDialog();
     SetUpWallpaper();
 
     // The creation handler runs as part of the window's construction; what it

@@ -8,6 +8,7 @@
 #include "shared/StatusBar.h"
 
 #include "platform/picture/Bitmap.h"
+#include "platform/Format.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/net/IdIPWatch.h"
 #include "platform/net/IdIcmpClient.h"
@@ -115,6 +116,20 @@ public:
     std::shared_ptr<IXMLMuraltoType> Settings() const;
     std::string SiteHost() const;
 
+    // The settings dialog (MainCfgSetUp.cpp, Cfg.cpp).
+    void CfgSetUpClick(QObject *sender);
+    // The plain files that match mask (a folder and a pattern, or a pattern
+    // for the current folder), each name followed by CR LF.
+    static std::string ListFiles(const std::string &mask);
+    // The names of the Themes menu up to its first separator.
+    std::vector<std::string> ThemeNames() const;
+    // Message line n formatted; the built-in line when the table's line does
+    // not take these arguments.
+    std::string FormatMsg(int n, std::initializer_list<platform::FormatArg> args) const;
+    // The reload after the settings dialog: at once when idle, else by the
+    // watcher once the work under way has returned.
+    void ReloadSettings();
+
     // Registry settings (MainRegistry.cpp).
     void UpdateSetings();
     void UpdateWinRegistry();
@@ -174,6 +189,7 @@ private:
     bool m_IncompleteLoad = false;
 
     void SetUpConnectionComponents();
+    void SetUpSettingsDialog();
     void SetUpWallpaper();
     // The progress window leaves the status bar before the window goes.
     void UndockProgress();

@@ -99,6 +99,23 @@ void TestHttpServer::ServeSlow(const std::string &path, std::size_t size, std::s
     });
 }
 
+void TestHttpServer::ServeSlowBody(const std::string &path, const std::string &body, std::size_t chunk, int pauseMs,
+                                   const std::string &contentType) {
+    auto stopping = m_stopping;
+    auto bytes = std::make_shared<const std::string>(body);
+    Route(path, [=](const httplib::Request &, httplib::Response &res) {
+        res.set_content_provider(bytes->size(), contentType,
+                                 [=](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                     if (stopping->load() || offset >= bytes->size())
+                                         return false;
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                                     const std::size_t n = std::min(chunk, bytes->size() - offset);
+                                     sink.write(bytes->data() + offset, n);
+                                     return true;
+                                 });
+    });
+}
+
 void TestHttpServer::Fallback(Handler handler) {
     std::lock_guard lock(m_mutex);
     m_fallback = std::move(handler);

@@ -55,6 +55,10 @@ public:
     // Sends size bytes of 'x' in pieces of chunk bytes, pausing pauseMs between
     // them; stops early when the server shuts down. withLength announces the size.
     void ServeSlow(const std::string &path, std::size_t size, std::size_t chunk, int pauseMs, bool withLength = true);
+    // Sends body (with its length) in pieces of chunk bytes, pausing pauseMs
+    // before each; stops early when the server shuts down.
+    void ServeSlowBody(const std::string &path, const std::string &body, std::size_t chunk, int pauseMs,
+                       const std::string &contentType = "application/octet-stream");
     // Answers every request that no route takes (a proxy's absolute URIs).
     void Fallback(Handler handler);
 

@@ -1,0 +1,108 @@
+// The settings command: opens the settings dialog filled from Cfg, and on OK
+// stores it, writes the registry, checks the connection again and, online,
+// offers to reload the settings from the site.
+
+#include "Cfg.h"
+#include "Main.h"
+#include "NetConnection.h"
+#include "ui_Cfg.h"
+#include "ui_Main.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Format.h"
+#include "platform/PlainFiles.h"
+#include "platform/gui/Application.h"
+#include "shared/LanguageDocument.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace platform;
+
+namespace {
+
+enum { msgReloadNow = 21, msgThemeHint = 84, msgNoMail = 87 };
+
+// The language files lie beside the program.
+const char *const kLanguageMask = "lang*.xml";
+
+} // namespace
+
+void TConsole::SetUpSettingsDialog() {
+    connect(ui->CfgSetUp, &QToolButton::clicked, this, [this] { Guarded(ui->CfgSetUp, [&] { CfgSetUpClick(ui->CfgSetUp); }); });
+    connect(ui->Configuracoes, &QAction::triggered, this,
+            [this] { Guarded(ui->Configuracoes, [&] { CfgSetUpClick(ui->Configuracoes); }); });
+}
+
+std::string TConsole::ListFiles(const std::string &mask) {
+    std::string list;
+    for (const auto &name : ListPlainFiles(mask))
+        list += name + "\r\n";
+    return list;
+}
+
+std::string TConsole::FormatMsg(int n, std::initializer_list<FormatArg> args) const {
+    try {
+        return Format(Msg(n), args);
+    } catch (const std::exception &) {
+        // A translated line whose placeholders do not fit: the built-in line.
+        const auto &builtIn = TMessageTable::BuiltIn();
+        return n >= 0 && n < static_cast<int>(builtIn.size()) ? Format(builtIn[n], args) : std::string();
+    }
+}
+
+std::vector<std::string> TConsole::ThemeNames() const {
+    std::vector<std::string> names;
+    for (const QAction *action : ui->Temas->actions()) {
+        if (action->isSeparator() || action->text() == "-")
+            break;
+        // The action carries the real name; its caption may have "&" doubled.
+        const QString name = action->data().toString();
+        names.push_back((name.isEmpty() ? QString(action->text()).remove('&') : name).toStdString());
+    }
+    return names;
+}
+
+void TConsole::CfgSetUpClick(QObject *) {
+    TCfgForm form(this);
+    form.NoMailWarning = Msg(msgNoMail);
+    form.BuiltInNoMailWarning = TMessageTable::BuiltIn()[msgNoMail];
+    if (!Cfg.Lang.empty() && LangXML) {
+        try {
+            form.LoadTexts(*LangXML->Get_Main()->Get_Setup());
+        } catch (const std::exception &) {
+            // The texts set so far stay; the rest keep their designed texts.
+        }
+    }
+    form.ShowEntry(EntryOf(Cfg));
+    std::vector<std::string> files;
+    const std::string list = ListFiles(GetAppFilePath() + kLanguageMask);
+    for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
+        files.push_back(list.substr(start, end - start));
+    form.SetLanguageFiles(files, Cfg.Lang);
+    form.SetThemes(ThemeNames(), Cfg.Theme, FormatMsg(msgThemeHint, {"\r\n"}));
+    if (form.ShowModal() != mrOk)
+        return;
+
+    StoreCfgEntry(form.Entry(), Cfg);
+    UpdateWinRegistry();
+    CheckConnection();
+    UpDateStatusBar();
+    if (!Connected)
+        return;
+    if (MessageDlg(FormatMsg(msgReloadNow, {"\r\r"}), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    ReloadSettings();
+}
+
+void TConsole::ReloadSettings() {
+    if (State == stIdle && !Busy) {
+        NetConnection->Execute();
+        return;
+    }
+    // A job, a preview or a refresh waits in a transfer below the dialog and
+    // still uses the one HTTP client: the watcher's next pass after it
+    // reloads the settings.
+    NetConnection->Refreshed = false;
+}

@@ -1,0 +1,676 @@
+// The settings dialog driven through its test seam: the real console, the
+// real registry store (SQLite), a site on 127.0.0.1 for the reload.
+
+#include "Cfg.h"
+#include "ConsoleTestBase.h"
+#include "Main.h"
+#include "NetConnection.h"
+#include "NumEdit.h"
+#include "SpyConnection.h"
+#include "WallpaperFixture.h"
+#include "ui_Cfg.h"
+#include "ui_Main.h"
+
+#include "Sqlite3Tool.h"
+
+#include "platform/registry/Variant.h"
+#include "shared/LanguageDocument.h"
+#include "shared/WinRegistry.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace platform;
+using testing_support::Sqlite3;
+using testing_support::TempDir;
+
+namespace {
+
+// Types text into a widget key by key, as the user would.
+void Type(QWidget *widget, const QString &text) {
+    for (const QChar ch : text) {
+        int key = Qt::Key_unknown;
+        if (ch.isDigit())
+            key = Qt::Key_0 + (ch.unicode() - '0');
+        else if (ch.isLetter())
+            key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+        else if (ch == '-')
+            key = Qt::Key_Minus;
+        else if (ch == '+')
+            key = Qt::Key_Plus;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+}
+
+// Empties an edit with the keyboard.
+void Erase(QLineEdit *edit) {
+    edit->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+}
+
+// Replaces the text of the hours box by typing.
+void TypeHours(TCfgForm &f, const QString &text) {
+    Erase(f.ui->TimeLength->lineEdit());
+    Type(f.ui->TimeLength->lineEdit(), text);
+}
+
+void SeedRegistry(const std::vector<std::string> &lines) {
+    TWinRegistry other(HKEY_CURRENT_USER, "Software\\Muralto\\", lines);
+    ASSERT_TRUE(other.WriteAll());
+}
+
+TVariant ReadRegistry(const std::string &line) {
+    TWinRegistry other(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+    return other.ReadValue(line);
+}
+
+QStringList Items(const QComboBox *box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// What a test does with the filled form; the dialog's result is what the form
+// holds afterwards (OK sets it, a refused OK leaves it open, at 0).
+using Script = std::function<void(TCfgForm &)>;
+
+class SeamGuard {
+public:
+    explicit SeamGuard(Script script, int *opened = nullptr) {
+        TCfgForm::SetShowModalForTesting([script, opened](TCfgForm &f) {
+            if (opened)
+                ++*opened;
+            script(f);
+            return f.result();
+        });
+    }
+    ~SeamGuard() { TCfgForm::SetShowModalForTesting(nullptr); }
+};
+
+void ClickOk(TCfgForm &f) { f.ui->Btn_OK->click(); }
+
+class SettingsDialog : public ConsoleTestBase {
+protected:
+    void SetUp() override {
+        ConsoleTestBase::SetUp();
+        unsetenv("http_proxy");
+        unsetenv("HTTP_PROXY");
+        Connected = false;
+    }
+    void TearDown() override {
+        TCfgForm::SetShowModalForTesting(nullptr);
+        unsetenv("http_proxy");
+        ConsoleTestBase::TearDown();
+        Connected = false;
+    }
+    // The console's stored values as rows of the store.
+    std::string StoredRows() {
+        return Sqlite3(m_configHome.RegistryFile(), "SELECT name || '=' || hex(data) FROM reg_value WHERE key = "
+                                                    "'HKEY_CURRENT_USER\\Software\\Muralto' ORDER BY name");
+    }
+    // Runs the settings command with a script for the form.
+    void Run(TConsole &c, Script script) {
+        SeamGuard seam(std::move(script));
+        c.CfgSetUpClick(c.ui->CfgSetUp);
+    }
+    // No error reached the application-wide handler.
+    void ExpectNoErrorBox() {
+        for (const auto &box : m_dialogs->boxes)
+            EXPECT_NE(box.type, TMsgDlgType::mtError) << box.text;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsDialog, OpensFromTheToolButtonAndTheMenu) {
+    TConsole &c = Start();
+    int opened = 0;
+    SeamGuard seam([](TCfgForm &f) { f.ui->Btn_Cancel->click(); }, &opened);
+    c.ui->CfgSetUp->click();
+    EXPECT_EQ(opened, 1);
+    c.ui->Configuracoes->trigger();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(c.ui->MainMenu->actions().contains(c.ui->Configuracoes));
+}
+
+TEST_F(SettingsDialog, ShowsStoredValuesWithinTheControlsAndWritesBackWhatTheyShow) {
+    struct Case {
+        std::vector<std::string> seed;
+        // shown
+        int action, order, conType, priority;
+        std::string hours;
+        // written back on OK
+        int storedAction, storedOrder, storedConType, storedPriority, storedHours;
+    } cases[] = {
+        {{"cfg_Action|7|Integer", "cfg_Order|3|Integer", "cfg_ConType|9|Integer", "cfg_Priority|70000|Integer",
+          "cfg_TimeLenght|30|Integer"},
+         4, 1, -1, 3, "30", 4, 1, -1, 3, 30},
+        {{"cfg_Action|-1|Integer", "cfg_Order|-2|Integer", "cfg_ConType|-1|Integer", "cfg_Priority|1|Integer",
+          "cfg_TimeLenght|0|Integer"},
+         -1, -1, -1, 1, "0", -1, -1, -1, 1, 0},
+        {{"cfg_Action|2|Integer", "cfg_Order|1|Integer", "cfg_ConType|4|Integer", "cfg_Priority|2|Integer",
+          "cfg_TimeLenght|6|Integer"},
+         2, 1, 4, 2, "6", 2, 1, 4, 2, 6},
+    };
+    for (const Case &k : cases) {
+        std::vector<std::string> seed = k.seed;
+        seed.push_back("cfg_MailUser|eu@exemplo.com.br|String");
+        SeedRegistry(seed);
+        TConsole &c = Start();
+        c.SpyConnection.reset();
+        EXPECT_EQ(c.Cfg.Priority, k.priority == 3 && k.storedPriority == 3 ? 4464 : k.priority) << k.seed[0];
+        Run(c, [&](TCfgForm &f) {
+            EXPECT_EQ(f.ui->Atualization->ItemIndex(), k.action) << k.seed[0];
+            EXPECT_EQ(f.ui->TimeLength->isEnabled(), k.action == 2) << k.seed[0];
+            EXPECT_EQ(f.ui->TimeLength->currentText().toStdString(), k.hours) << k.seed[0];
+            EXPECT_EQ(f.ui->Order->ItemIndex(), k.order) << k.seed[0];
+            EXPECT_EQ(f.ui->ConType->currentIndex(), k.conType) << k.seed[0];
+            EXPECT_EQ(f.ui->TrackPriority->value(), k.priority) << k.seed[0];
+            EXPECT_EQ(f.ui->MailDerss->text(), "eu@exemplo.com.br");
+            ClickOk(f);
+        });
+        EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), k.storedAction) << k.seed[0];
+        EXPECT_EQ(ReadRegistry("cfg_Order||Integer").AsInteger(), k.storedOrder) << k.seed[0];
+        EXPECT_EQ(ReadRegistry("cfg_ConType||Integer").AsInteger(), k.storedConType) << k.seed[0];
+        EXPECT_EQ(ReadRegistry("cfg_Priority||Integer").AsInteger(), k.storedPriority) << k.seed[0];
+        EXPECT_EQ(ReadRegistry("cfg_TimeLenght||Integer").AsInteger(), k.storedHours) << k.seed[0];
+        EXPECT_EQ(c.Cfg.ConType, k.storedConType);
+        EXPECT_TRUE(m_dialogs->boxes.empty()) << "offline: no reload question";
+        m_console.reset();
+    }
+}
+
+TEST_F(SettingsDialog, EveryEditReachesCfgAndTheStore) {
+    SeedRegistry({"cfg_Priority|70000|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    Run(c, [](TCfgForm &f) {
+        f.ui->MailDerss->setText("ana@example.com");
+        f.ui->Atualization->SetItemIndex(3);
+        f.ui->Order->SetItemIndex(1);
+        f.ui->ConType->setCurrentIndex(2);
+        emit f.ui->ConType->activated(2);
+        f.ui->ProXY_IP->setText("10.0.0.8");
+        f.ui->ProXY_Port->setText("8081");
+        f.ui->Activate->setChecked(true);
+        f.ui->UseDefaultImage->setChecked(true);
+        f.ui->SilentDownload->setChecked(true);
+        f.ui->TrackPriority->setValue(0);
+        f.ui->ThemesList->setEditText("Praias");
+        ClickOk(f);
+    });
+    EXPECT_EQ(c.Cfg.MailUser, "ana@example.com");
+    EXPECT_EQ(ReadRegistry("cfg_MailUser||String").AsString(), "ana@example.com");
+    EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), 3);
+    EXPECT_EQ(ReadRegistry("cfg_Order||Integer").AsInteger(), 1);
+    EXPECT_EQ(ReadRegistry("cfg_ConType||Integer").AsInteger(), 2);
+    EXPECT_EQ(ReadRegistry("cfg_ProxyIP||String").AsString(), "10.0.0.8");
+    EXPECT_EQ(ReadRegistry("cfg_ProxyPort||Integer").AsInteger(), 8081);
+    EXPECT_TRUE(ReadRegistry("cfg_Activate||Boolean").AsBoolean());
+    EXPECT_TRUE(ReadRegistry("cfg_UseDefaultImage||Boolean").AsBoolean());
+    EXPECT_TRUE(ReadRegistry("cfg_Silent||Boolean").AsBoolean());
+    EXPECT_FALSE(ReadRegistry("cfg_IEProxyAuto||Boolean").AsBoolean());
+    EXPECT_EQ(ReadRegistry("cfg_Priority||Integer").AsInteger(), 0);
+    EXPECT_EQ(ReadRegistry("cfg_theme||String").AsString(), "Praias");
+    EXPECT_EQ(c.StatusBar->PanelText(0), c.Msg(6)) << "the status bar shows the checked connection";
+}
+
+TEST_F(SettingsDialog, CancelStoresNothing) {
+    SeedRegistry({"cfg_Action|7|Integer", "cfg_Priority|70000|Integer", "cfg_MailUser|eu@exemplo.com.br|String",
+                  "cfg_ProxyPort|99999|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    const std::string before = StoredRows();
+    const TConfig cfg = c.Cfg;
+    Run(c, [](TCfgForm &f) {
+        f.ui->MailDerss->setText("outro@example.com");
+        f.ui->Atualization->SetItemIndex(1);
+        f.ui->Btn_Cancel->click();
+    });
+    EXPECT_EQ(StoredRows(), before);
+    EXPECT_EQ(c.Cfg.MailUser, cfg.MailUser);
+    EXPECT_EQ(c.Cfg.Action, 7);
+    EXPECT_EQ(c.Cfg.Priority, 4464);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(SettingsDialog, HoursAreClampedAsTypedAndNeverRaise) {
+    SeedRegistry({"cfg_Action|2|Integer", "cfg_TimeLenght|6|Integer", "cfg_MailUser|eu@exemplo.com.br|String"});
+    TConsole &c = Start();
+    ASSERT_TRUE(c.SpyConnection);
+    struct Case {
+        const char *typed;
+        const char *shown;
+        bool accepted;
+    } cases[] = {
+        {"", "", false}, {"abc", "abc", false}, {"0", "1", true}, {"25", "12", true},
+        {"7", "7", true}, {"-3", "1", true},    {"99999999999", "12", true},
+    };
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        const std::int32_t storedBefore = ReadRegistry("cfg_TimeLenght||Integer").AsInteger();
+        if (!k.accepted)
+            m_dialogs->Answer(mrOk);
+        Run(c, [&](TCfgForm &f) {
+            TypeHours(f, k.typed);
+            EXPECT_EQ(f.ui->TimeLength->currentText().toStdString(), k.shown) << k.typed;
+            ClickOk(f);
+            EXPECT_EQ(f.result() == mrOk, k.accepted) << k.typed;
+        });
+        ExpectNoErrorBox();
+        if (k.accepted) {
+            EXPECT_TRUE(m_dialogs->boxes.empty()) << k.typed;
+            EXPECT_EQ(c.Cfg.TimeLenght, std::stoi(k.shown)) << k.typed;
+            EXPECT_EQ(ReadRegistry("cfg_TimeLenght||Integer").AsInteger(), std::stoi(k.shown)) << k.typed;
+        } else {
+            ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.typed;
+            EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
+            EXPECT_EQ(ReadRegistry("cfg_TimeLenght||Integer").AsInteger(), storedBefore) << k.typed;
+        }
+    }
+    // The watcher was never stopped by an error.
+    EXPECT_FALSE(c.SpyConnection->Terminated());
+}
+
+TEST_F(SettingsDialog, ConnectionTypeDecidesTheProxyFields) {
+    SeedRegistry({"cfg_ConType|3|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    Run(c, [](TCfgForm &f) {
+        // Stored proxy type: the fields are open, the automatic box not yet.
+        EXPECT_TRUE(f.ui->ProXY_IP->isEnabled());
+        EXPECT_TRUE(f.ui->ProXY_Port->isEnabled());
+        EXPECT_FALSE(f.ui->AutoProxy->isEnabled());
+        struct Step {
+            int type;
+            bool fields, autoEnabled;
+        } steps[] = {{4, true, false}, {3, true, true}, {1, false, false}, {2, true, false}, {0, false, false},
+                     {3, true, true}};
+        for (const Step &s : steps) {
+            f.ui->ConType->setCurrentIndex(s.type);
+            emit f.ui->ConType->activated(s.type);
+            EXPECT_EQ(f.ui->ProXY_IP->isEnabled(), s.fields) << s.type;
+            EXPECT_EQ(f.ui->ProXY_Port->isEnabled(), s.fields) << s.type;
+            EXPECT_EQ(f.ui->AutoProxy->isEnabled(), s.autoEnabled) << s.type;
+        }
+        // Type 1 takes the check mark off; type 4 leaves it.
+        f.ui->AutoProxy->setChecked(true);
+        f.ui->ConType->setCurrentIndex(4);
+        emit f.ui->ConType->activated(4);
+        EXPECT_TRUE(f.ui->AutoProxy->isChecked());
+        f.ui->ConType->setCurrentIndex(1);
+        emit f.ui->ConType->activated(1);
+        EXPECT_FALSE(f.ui->AutoProxy->isChecked());
+        f.ui->Btn_Cancel->click();
+    });
+}
+
+TEST_F(SettingsDialog, BrowserProxyFillsTheFieldsWithoutRaising) {
+    SeedRegistry({"cfg_ConType|3|Integer", "cfg_ProxyIP|stored.lan|String", "cfg_ProxyPort|3128|Integer",
+                  "cfg_MailUser|eu@exemplo.com.br|String"});
+    TConsole &c = Start();
+    ASSERT_TRUE(c.SpyConnection);
+    struct Case {
+        const char *value;
+        const char *host;
+        const char *port;
+    } cases[] = {
+        {"h:8080", "h", "8080"},
+        {":8080", "0.0.0.0", "8080"},
+        {"h", "h", "3128"},
+        {"http://[::1]:3128/", "[::1]", "3128"},
+        {"http://proxy.example/", "proxy.example", "3128"},
+    };
+    for (const Case &k : cases) {
+        setenv("http_proxy", k.value, 1);
+        c.Cfg.ProxyPort = 3128;
+        Run(c, [&](TCfgForm &f) {
+            f.ui->ConType->setCurrentIndex(3);
+            emit f.ui->ConType->activated(3);
+            f.ui->AutoProxy->click();
+            EXPECT_TRUE(f.ui->AutoProxy->isChecked());
+            EXPECT_EQ(f.ui->ProXY_IP->text().toStdString(), k.host) << k.value;
+            EXPECT_EQ(f.ui->ProXY_Port->text().toStdString(), k.port) << k.value;
+            ClickOk(f);
+        });
+        EXPECT_EQ(c.Cfg.ProxyIP, k.host) << k.value;
+        EXPECT_EQ(std::to_string(c.Cfg.ProxyPort), k.port) << k.value;
+        EXPECT_TRUE(c.Cfg.IEProxyAuto);
+        ExpectNoErrorBox();
+    }
+    // Stored with the box checked: the fields show the browser's proxy at once.
+    setenv("http_proxy", "browser.lan:8000", 1);
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(f.ui->ProXY_IP->text(), "browser.lan");
+        EXPECT_EQ(f.ui->ProXY_Port->text(), "8000");
+        EXPECT_FALSE(f.ui->AutoProxy->isEnabled());
+        f.ui->Btn_Cancel->click();
+    });
+    EXPECT_FALSE(c.SpyConnection->Terminated());
+}
+
+TEST_F(SettingsDialog, BadValuesAreNamedAndNothingIsStored) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String", "cfg_ProxyPort|3128|Integer", "cfg_ConType|3|Integer",
+                  "cfg_ProxyIP|10.0.0.1|String", "cfg_Action|1|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    struct Case {
+        const char *what;
+        std::function<void(TCfgForm &)> edit;
+        bool accepted;
+    } cases[] = {
+        {"port -5", [](TCfgForm &f) { f.ui->ProXY_Port->setText("-5"); }, false},
+        {"port 99999", [](TCfgForm &f) { f.ui->ProXY_Port->setText("99999"); }, false},
+        {"port pasted text", [](TCfgForm &f) { f.ui->ProXY_Port->setText("80 80"); }, false},
+        {"port 0 with a proxy", [](TCfgForm &f) { f.ui->ProXY_Port->setText("0"); }, false},
+        {"port 65535", [](TCfgForm &f) { f.ui->ProXY_Port->setText("65535"); }, true},
+        {"port 0 without a proxy",
+         [](TCfgForm &f) {
+             f.ui->ConType->setCurrentIndex(4);
+             f.ui->ProXY_Port->setText("0");
+         },
+         true},
+        {"port -1 without a proxy",
+         [](TCfgForm &f) {
+             f.ui->ConType->setCurrentIndex(0);
+             f.ui->ProXY_Port->setText("-1");
+         },
+         false},
+        {"address with a line break", [](TCfgForm &f) { f.ui->MailDerss->setText("a@b.com\r\nX-Injected: 1"); }, false},
+        {"address with a name", [](TCfgForm &f) { f.ui->MailDerss->setText("Ana <ana@example.com>"); }, false},
+        {"two addresses", [](TCfgForm &f) { f.ui->MailDerss->setText("a@b.com,c@d.com"); }, false},
+        {"address with a bar", [](TCfgForm &f) { f.ui->MailDerss->setText("a|b@c.com"); }, false},
+        {"no address", [](TCfgForm &f) { f.ui->MailDerss->setText("ana.example.com"); }, false},
+        {"proxy host with a bar", [](TCfgForm &f) { f.ui->ProXY_IP->setText("10.0.0.1|x"); }, false},
+        {"proxy host with a tab", [](TCfgForm &f) { f.ui->ProXY_IP->setText("10.0.0.1\t"); }, false},
+        {"theme with a bar", [](TCfgForm &f) { f.ui->ThemesList->setEditText("Praias|x"); }, false},
+        {"theme with a line break", [](TCfgForm &f) { f.ui->ThemesList->setEditText("Praias\nx"); }, false},
+        {"plain values", [](TCfgForm &f) { f.ui->MailDerss->setText("ana@example.com"); }, true},
+    };
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        if (!k.accepted)
+            m_dialogs->Answer(mrOk);
+        const std::string before = StoredRows();
+        const TConfig cfg = c.Cfg;
+        Run(c, [&](TCfgForm &f) {
+            f.ui->Atualization->SetItemIndex(4); // an edit before the bad one
+            k.edit(f);
+            ClickOk(f);
+            EXPECT_EQ(f.result() == mrOk, k.accepted) << k.what;
+        });
+        ExpectNoErrorBox();
+        if (k.accepted) {
+            EXPECT_TRUE(m_dialogs->boxes.empty()) << k.what;
+            EXPECT_EQ(c.Cfg.Action, 4) << k.what;
+            EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), 4) << k.what;
+        } else {
+            ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.what;
+            EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning) << k.what;
+            EXPECT_EQ(StoredRows(), before) << k.what;
+            EXPECT_EQ(c.Cfg.Action, cfg.Action) << k.what;
+            EXPECT_EQ(c.Cfg.MailUser, cfg.MailUser) << k.what;
+            EXPECT_EQ(c.Cfg.ProxyPort, cfg.ProxyPort) << k.what;
+        }
+        // Back to the seeded values for the next case.
+        c.Cfg = cfg;
+        c.Cfg.Action = 1;
+        c.Cfg.ConType = 3;
+        c.Cfg.ProxyPort = 3128;
+        c.Cfg.ProxyIP = "10.0.0.1";
+        c.Cfg.MailUser = "eu@exemplo.com.br";
+    }
+}
+
+TEST_F(SettingsDialog, PortFieldDropsTypedLettersWithABeep) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    Run(c, [&](TCfgForm &f) {
+        TIntEdit *port = f.ui->ProXY_Port;
+        port->setEnabled(true);
+        Erase(port);
+        Type(port, "8a0-x+8");
+        EXPECT_EQ(port->text(), "80-+8");
+        EXPECT_EQ(m_dialogs->beeps, 2);
+        EXPECT_EQ(port->Value(), 0) << "not a number";
+        Erase(port);
+        Type(port, "-5");
+        EXPECT_EQ(port->Value(), -5);
+        port->setText("2147483648");
+        EXPECT_EQ(port->Value(), 0);
+        port->SetValue(3128);
+        EXPECT_EQ(port->text(), "3128");
+        f.ui->Btn_Cancel->click();
+    });
+}
+
+TEST_F(SettingsDialog, NoAddressAsksEachTimeAndNoKeepsTheDialogOpen) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    // A translated line with a percent sign: formatted afresh each time.
+    const std::vector<std::string> &builtIn = TMessageTable::BuiltIn();
+    c.Constants.Clear();
+    for (std::size_t i = 0; i < builtIn.size(); ++i)
+        c.Constants.Append(i == 87 ? "Sem e-mail (100%%).%sContinuar?" : builtIn[i]);
+    m_dialogs->Answer(mrNo);
+    m_dialogs->Answer(mrYes);
+    Run(c, [](TCfgForm &f) {
+        f.ui->MailDerss->clear();
+        f.ui->Order->SetItemIndex(1);
+        ClickOk(f);
+        EXPECT_EQ(f.result(), 0) << "No keeps the dialog open";
+        EXPECT_EQ(f.ui->Order->ItemIndex(), 1) << "edits intact";
+        ClickOk(f);
+        EXPECT_EQ(f.result(), mrOk);
+    });
+    ASSERT_EQ(m_dialogs->boxes.size(), 2u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "Sem e-mail (100%).\rContinuar?");
+    EXPECT_EQ(m_dialogs->boxes[1].text, "Sem e-mail (100%).\rContinuar?");
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(c.Cfg.Order, 1);
+
+    // A translated line without its placeholder asks the built-in question.
+    c.Constants.Clear();
+    for (std::size_t i = 0; i < builtIn.size(); ++i)
+        c.Constants.Append(i == 87 ? "Sem e-mail %d" : builtIn[i]);
+    m_dialogs->boxes.clear();
+    m_dialogs->Answer(mrYes);
+    Run(c, [](TCfgForm &f) { ClickOk(f); });
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(builtIn[87], {"\r"}));
+}
+
+TEST_F(SettingsDialog, LanguageListComesFromTheProgramFolder) {
+    TempDir elsewhere;
+    elsewhere.Write("lang_elsewhere.xml", "<applang/>");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.Folder());
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    c.Cfg.Lang = "lang_gone.xml";
+    Run(c, [](TCfgForm &f) {
+        // No language file beside the program: the empty item and the stored name.
+        EXPECT_EQ(Items(f.ui->CmbBox_Lang), (QStringList{"", "lang_gone.xml"}));
+        EXPECT_EQ(f.ui->CmbBox_Lang->currentText(), "lang_gone.xml");
+        EXPECT_FALSE(f.ui->CmbBox_Lang->isEditable());
+        f.ui->Btn_Cancel->click();
+    });
+    m_folder.Write("lang_en.xml", "<applang/>");
+    m_folder.Write("lang_es.xml", "<applang/>");
+    c.Cfg.Lang = "";
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(Items(f.ui->CmbBox_Lang), (QStringList{"", "lang_en.xml", "lang_es.xml"}));
+        EXPECT_EQ(f.ui->CmbBox_Lang->currentText(), "");
+        f.ui->MailDerss->setText("ana@example.com");
+        f.ui->CmbBox_Lang->setCurrentIndex(2);
+        ClickOk(f);
+    });
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(c.Cfg.Lang, "lang_es.xml");
+    EXPECT_EQ(ReadRegistry("cfg_lang||String").AsString(), "lang_es.xml");
+}
+
+TEST_F(SettingsDialog, ThemeListComesFromTheThemesMenuWithRealNames) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(Items(f.ui->ThemesList), QStringList{""}) << "an empty menu gives the empty item";
+        f.ui->Btn_Cancel->click();
+    });
+    auto addTheme = [&](const QString &caption, const QString &name) {
+        QAction *action = c.ui->Temas->addAction(caption);
+        action->setData(name);
+    };
+    c.ui->Temas->clear();
+    addTheme("Rock && Roll", "Rock & Roll");
+    addTheme("Praias", "Praias");
+    c.ui->Temas->addSeparator();
+    addTheme("Depois", "Depois");
+    c.Cfg.Theme = "Praias";
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(Items(f.ui->ThemesList), (QStringList{"", "Rock & Roll", "Praias"}));
+        EXPECT_EQ(f.ui->ThemesList->currentText(), "Praias");
+        EXPECT_FALSE(f.ui->ThemesList->toolTip().isEmpty());
+        EXPECT_TRUE(f.ui->ThemesList->toolTip().contains("tema \r\n sempre"));
+        f.ui->MailDerss->setText("ana@example.com");
+        f.ui->ThemesList->setCurrentIndex(1);
+        ClickOk(f);
+    });
+    EXPECT_EQ(c.Cfg.Theme, "Rock & Roll");
+    EXPECT_EQ(ReadRegistry("cfg_theme||String").AsString(), "Rock & Roll");
+    // A separator written as a "-" caption ends the list too.
+    c.ui->Temas->clear();
+    addTheme("A&bc", "");
+    addTheme("-", "");
+    addTheme("Depois", "Depois");
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(Items(f.ui->ThemesList), (QStringList{"", "Abc"}));
+        f.ui->Btn_Cancel->click();
+    });
+}
+
+TEST_F(SettingsDialog, LanguageTextsUntilTheFirstMissingLine) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    m_folder.Write("lang_x.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><applang><main><setup caption=\"Settings\">"
+                   "<mail_dress caption=\"Mail server\"/>"
+                   "<update caption=\"Update every...\"><line>Start</line><line>Daily</line><line>Hours</line></update>"
+                   "<order caption=\"Order\"><line>Seq</line><line>Rnd</line></order>"
+                   "<btnok caption=\"Fine\"/></setup></main></applang>");
+    c.LangXML = LoadLanguageDocument(m_folder.File("lang_x.xml"));
+    c.Cfg.Lang = "lang_x.xml";
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(f.windowTitle(), "Configurações");
+        EXPECT_EQ(f.ui->Lbl_MailServer->text(), "Mail server");
+        EXPECT_EQ(f.ui->Atualization->title(), "Update every...");
+        EXPECT_EQ(f.ui->Atualization->Items(), (QStringList{"Start", "Daily", "Hours"}));
+        EXPECT_EQ(f.ui->Order->title(), "Ordem");
+        EXPECT_EQ(f.ui->Order->Items(), (QStringList{"Sequencial", "Aleatória"}));
+        EXPECT_EQ(f.ui->Btn_OK->text(), "&OK");
+        f.ui->Btn_Cancel->click();
+    });
+    // With no language chosen the designed texts stay.
+    c.Cfg.Lang.clear();
+    Run(c, [](TCfgForm &f) {
+        EXPECT_EQ(f.ui->Lbl_MailServer->text(), "Servidor ( SMTP )");
+        EXPECT_EQ(f.ui->Atualization->Count(), 5);
+        f.ui->Btn_Cancel->click();
+    });
+    ExpectNoErrorBox();
+}
+
+// The reload question needs the site.
+class SettingsReload : public WallpaperFixture {
+protected:
+    void TearDown() override {
+        TCfgForm::SetShowModalForTesting(nullptr);
+        WallpaperFixture::TearDown();
+    }
+};
+
+TEST_F(SettingsReload, YesWhileIdleRefreshesAtOnceAndOfflineAsksNothing) {
+    ServeSite();
+    TConsole &c = StartDirect();
+    c.Cfg.MailUser = "ana@example.com";
+    m_online = false;
+    SeamGuard seam([](TCfgForm &f) {
+        f.ui->ConType->setCurrentIndex(4);
+        ClickOk(f);
+    });
+    const int before = m_site.CountOf("/download/muralto.xml");
+    c.CfgSetUpClick(c.ui->CfgSetUp);
+    EXPECT_FALSE(Connected);
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "offline: no question";
+    EXPECT_EQ(Panel(0), c.Msg(6));
+
+    m_online = true;
+    ASSERT_TRUE(PumpUntil([&] { return c.IdIPWatch.IsOnline(); }));
+    m_dialogs->Answer(mrYes);
+    c.CfgSetUpClick(c.ui->CfgSetUp);
+    EXPECT_TRUE(Connected);
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
+    EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), before + 1);
+    EXPECT_EQ(Panel(1), c.Msg(1));
+    EXPECT_EQ(Panel(0), c.Msg(3));
+
+    // No: nothing is fetched.
+    m_dialogs->boxes.clear();
+    m_dialogs->Answer(mrNo);
+    c.CfgSetUpClick(c.ui->CfgSetUp);
+    EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), before + 1);
+}
+
+TEST_F(SettingsReload, YesWhileAJobDownloadsWaitsForItsEnd) {
+    ServeSite();
+    m_online = true;
+    TConsole &c = Start(4);
+    c.Cfg.MailUser = "ana@example.com";
+    ASSERT_TRUE(PumpUntil([&] { return c.NetConnection->Refreshed.load(); }));
+    const int refreshes = m_site.CountOf("/download/muralto.xml");
+    ASSERT_GE(refreshes, 1);
+
+    const std::string photo = testing_support::ReadFileBytes(testing_support::PictureFixture("photo.jpg"));
+    m_site.ServeSlowBody("/pics/slow.jpg", photo, photo.size() / 20 + 1, 20, "image/jpeg");
+    c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/slow.jpg")));
+    bool opened = false;
+    int refreshesDuringJob = -1;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (opened || c.State != stJobRunning || m_site.CountOf("/pics/slow.jpg") == 0)
+            return;
+        opened = true;
+        SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
+        c.CfgSetUpClick(c.ui->CfgSetUp);
+        refreshesDuringJob = m_site.CountOf("/download/muralto.xml");
+    });
+    poll.start();
+    m_dialogs->Answer(mrYes); // reload now
+    c.ui->Preview->click();
+    poll.stop();
+
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(refreshesDuringJob, refreshes) << "no refresh on the client the job still uses";
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u) << m_dialogs->boxes.back().text;
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
+    // The job's download was not cut: the picture became the wallpaper.
+    EXPECT_EQ(testing_support::CompareWithBitmap(testing_support::ReadPnm(testing_support::PictureFixture("photo.jpg.ppm")),
+                                                 WallpaperFileBitmap()),
+              "");
+    EXPECT_EQ(c.State, stIdle);
+    // The watcher reloads once the console is idle again.
+    EXPECT_TRUE(PumpUntil([&] { return m_site.CountOf("/download/muralto.xml") > refreshes; }));
+    EXPECT_FALSE(c.SpyConnection->Terminated());
+}

@@ -204,13 +204,7 @@ void TCfgForm::Btn_OKClick(QObject *) {
     }
     if (ui->MailDerss->text().isEmpty()) {
         // Formatted afresh on each click: the line itself stays as it was.
-        std::string question;
-        try {
-            question = Format(NoMailWarning, {"\r"});
-        } catch (const std::exception &) {
-            question = Format(BuiltInNoMailWarning, {"\r"});
-        }
-        if (MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+        if (MessageDlg(Format(NoMailWarning, {"\r"}), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
             return;
     }
     done(mrOk);

@@ -27,9 +27,6 @@ public:
 
     // The no-address question (message line 87, its "%s" the line break).
     std::string NoMailWarning;
-    // The same line as built in: asked instead when NoMailWarning cannot be
-    // formatted.
-    std::string BuiltInNoMailWarning;
 
     // The texts of the language document's settings group. Raises at the first
     // text that cannot be read; the texts set until then stay.

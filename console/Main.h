@@ -8,7 +8,6 @@
 #include "shared/StatusBar.h"
 
 #include "platform/picture/Bitmap.h"
-#include "platform/Format.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/net/IdIPWatch.h"
 #include "platform/net/IdIcmpClient.h"
@@ -123,9 +122,6 @@ public:
     static std::string ListFiles(const std::string &mask);
     // The names of the Themes menu up to its first separator.
     std::vector<std::string> ThemeNames() const;
-    // Message line n formatted; the built-in line when the table's line does
-    // not take these arguments.
-    std::string FormatMsg(int n, std::initializer_list<platform::FormatArg> args) const;
     // The reload after the settings dialog: at once when idle, else by the
     // watcher once the work under way has returned.
     void ReloadSettings();

@@ -42,16 +42,6 @@ std::string TConsole::ListFiles(const std::string &mask) {
     return list;
 }
 
-std::string TConsole::FormatMsg(int n, std::initializer_list<FormatArg> args) const {
-    try {
-        return Format(Msg(n), args);
-    } catch (const std::exception &) {
-        // A translated line whose placeholders do not fit: the built-in line.
-        const auto &builtIn = TMessageTable::BuiltIn();
-        return n >= 0 && n < static_cast<int>(builtIn.size()) ? Format(builtIn[n], args) : std::string();
-    }
-}
-
 std::vector<std::string> TConsole::ThemeNames() const {
     std::vector<std::string> names;
     for (const QAction *action : ui->Temas->actions()) {
@@ -67,7 +57,6 @@ std::vector<std::string> TConsole::ThemeNames() const {
 void TConsole::CfgSetUpClick(QObject *) {
     TCfgForm form(this);
     form.NoMailWarning = Msg(msgNoMail);
-    form.BuiltInNoMailWarning = TMessageTable::BuiltIn()[msgNoMail];
     if (!Cfg.Lang.empty() && LangXML) {
         try {
             form.LoadTexts(*LangXML->Get_Main()->Get_Setup());
@@ -81,7 +70,7 @@ void TConsole::CfgSetUpClick(QObject *) {
     for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
         files.push_back(list.substr(start, end - start));
     form.SetLanguageFiles(files, Cfg.Lang);
-    form.SetThemes(ThemeNames(), Cfg.Theme, FormatMsg(msgThemeHint, {"\r\n"}));
+    form.SetThemes(ThemeNames(), Cfg.Theme, Format(Msg(msgThemeHint), {"\r\n"}));
     if (form.ShowModal() != mrOk)
         return;
 
@@ -91,7 +80,7 @@ void TConsole::CfgSetUpClick(QObject *) {
     UpDateStatusBar();
     if (!Connected)
         return;
-    if (MessageDlg(FormatMsg(msgReloadNow, {"\r\r"}), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
+    if (MessageDlg(Format(Msg(msgReloadNow), {"\r\r"}), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     ReloadSettings();
 }

@@ -13,6 +13,7 @@
 
 #include "Sqlite3Tool.h"
 
+#include "platform/Format.h"
 #include "platform/registry/Variant.h"
 #include "shared/LanguageDocument.h"
 #include "shared/WinRegistry.h"
@@ -458,10 +459,7 @@ TEST_F(SettingsDialog, NoAddressAsksEachTimeAndNoKeepsTheDialogOpen) {
     TConsole &c = Start();
     c.SpyConnection.reset();
     // A translated line with a percent sign: formatted afresh each time.
-    const std::vector<std::string> &builtIn = TMessageTable::BuiltIn();
-    c.Constants.Clear();
-    for (std::size_t i = 0; i < builtIn.size(); ++i)
-        c.Constants.Append(i == 87 ? "Sem e-mail (100%%).%sContinuar?" : builtIn[i]);
+    ASSERT_TRUE(c.Constants.Overwrite(87, "Sem e-mail (100%%).%sContinuar?"));
     m_dialogs->Answer(mrNo);
     m_dialogs->Answer(mrYes);
     Run(c, [](TCfgForm &f) {
@@ -479,15 +477,6 @@ TEST_F(SettingsDialog, NoAddressAsksEachTimeAndNoKeepsTheDialogOpen) {
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(c.Cfg.Order, 1);
 
-    // A translated line without its placeholder asks the built-in question.
-    c.Constants.Clear();
-    for (std::size_t i = 0; i < builtIn.size(); ++i)
-        c.Constants.Append(i == 87 ? "Sem e-mail %d" : builtIn[i]);
-    m_dialogs->boxes.clear();
-    m_dialogs->Answer(mrYes);
-    Run(c, [](TCfgForm &f) { ClickOk(f); });
-    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, Format(builtIn[87], {"\r"}));
 }
 
 TEST_F(SettingsDialog, LanguageListComesFromTheProgramFolder) {

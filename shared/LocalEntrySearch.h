@@ -11,6 +11,10 @@
 // counts; an address without "www." is taken as a local path).
 bool IsOfflineWebEntry(const std::string &entry);
 
+// The position of the first entry equal to text, letters compared without
+// regard to case; -1 when there is none.
+int PositionOf(const std::vector<std::string> &images, const std::string &text);
+
 // The position of the first entry after position `from` that is not a web
 // entry, walking in list order and wrapping around to the start; `from` itself
 // is visited last. A `from` outside the list (-1 for a picture the list does

@@ -41,3 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Search> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(LocalEntrySearchPosition, FirstEqualEntryIgnoringCase) {
+    const std::vector<std::string> images = {"C:/Fotos/Mar.jpg", "/home/ana/sky.jpg", "c:/fotos/mar.jpg"};
+    EXPECT_EQ(PositionOf(images, "c:/fotos/MAR.JPG"), 0);
+    EXPECT_EQ(PositionOf(images, "/home/ana/sky.jpg"), 1);
+    EXPECT_EQ(PositionOf(images, "/home/ana/sky.jp"), -1);
+    EXPECT_EQ(PositionOf(images, ""), -1);
+    EXPECT_EQ(PositionOf({}, "x"), -1);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include "JobFixture.h"
+
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+
+using namespace testing_support;
+using platform::mrNo;
+using platform::mrOk;
+using platform::mrYes;
+
+namespace {
+
+const std::string kNamedSite = "www.site.example";
+
+std::string Named(const std::string &path) { return "http://" + kNamedSite + path; }
+
+// Recovery chains started by a failed job. Named hosts ("www.") are reached
+// through the site acting as proxy; a refused proxy makes every web picture a
+// network failure.
+class RecoveryChain : public JobFixture {
+protected:
+    void SetUp() override {
+        JobFixture::SetUp();
+        if (IsSkipped())
+            return;
+        m_host.host = kNamedSite;
+        m_site.Serve(Named("/users/accesscount.php"), "ok");
+        m_site.Serve(Named("/pics/blocks.bmp"), BlocksBmp(), "image/bmp");
+        m_site.Serve(Named("/pics/missing.jpg"), "gone", "text/plain", 404);
+        m_site.Serve(Named("/pics/gone-default.jpg"), "gone", "text/plain", 404);
+        ThroughProxy(m_site.Port());
+        platform::SetClockForTesting([] { return 46000.5; });
+    }
+    void TearDown() override {
+        platform::SetClockForTesting({});
+        JobFixture::TearDown();
+    }
+    void ThroughProxy(int port) {
+        m_host.http.Request().ProxyServer = "127.0.0.1";
+        m_host.http.Request().ProxyPort = port;
+    }
+    std::string Local(const std::string &name) const { return m_folder.File(name); }
+
+    // Runs the job as the scheduler does; the chain it starts must end.
+    void RunJob() { ASSERT_NO_THROW(m_job.Execute()); }
+    int Requests(const std::string &path) const { return m_site.CountOf(Named(path)); }
+};
+
+TEST_F(RecoveryChain, StatusErrorAppliesTheDefaultPicture) {
+    m_host.cfg.UseDefaultImage = true;
+    DefaultImage = Named("/pics/blocks.bmp");
+    m_host.images = {Named("/pics/missing.jpg"), Local("sea.BMP")};
+    m_host.cfg.CurrentIMG = m_host.images[1];
+    RunJob();
+    EXPECT_TRUE(BlocksApplied());
+    EXPECT_EQ(m_host.cfg.CurrentIMG, DefaultImage);
+    EXPECT_EQ(m_host.cfg.CurrentImgPos, -1);
+    EXPECT_EQ(m_host.cfg.LastImageError, 0); // the list goes on after the failed entry
+    EXPECT_EQ(Requests("/pics/missing.jpg"), 1);
+    EXPECT_EQ(Requests("/pics/blocks.bmp"), 1);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_TRUE(Connected);
+}
+
+TEST_F(RecoveryChain, DefaultPictureNotFoundCountsAsNetworkFailure) {
+    // With and without the scheme in the settings file: asked for once, then a local entry.
+    for (const std::string &defaultImage : {Named("/pics/gone-default.jpg"), kNamedSite + "/pics/gone-default.jpg"}) {
+        SCOPED_TRACE(defaultImage);
+        m_site.ClearRequests();
+        Connected = true;
+        m_host.runs = 0;
+        m_host.cfg.UseDefaultImage = true;
+        DefaultImage = defaultImage;
+        m_host.images = {Named("/pics/missing.jpg"), Local("sea.BMP")};
+        m_host.cfg.CurrentIMG = m_host.images[1];
+        RunJob();
+        EXPECT_EQ(Requests("/pics/gone-default.jpg"), 1);
+        EXPECT_EQ(m_host.cfg.CurrentIMG, Local("sea.BMP"));
+        EXPECT_EQ(m_host.cfg.CurrentImgPos, 1);
+        EXPECT_FALSE(Connected);
+        EXPECT_EQ(m_host.runs, 3);
+        EXPECT_TRUE(m_dialogs->boxes.empty());
+        EXPECT_TRUE(BlocksApplied());
+    }
+}
+
+TEST_F(RecoveryChain, EmptyDefaultPictureIsNeverAskedFor) {
+    m_site.Serve(Named("/scantheme.php"), "no theme", "text/plain", 404);
+    m_host.cfg.UseDefaultImage = true;
+    m_host.cfg.Theme = "flores";
+    DefaultImage.clear();
+    m_dialogs->Answer(mrOk);
+    RunJob();
+    EXPECT_EQ(m_site.CountOf(Named("/scantheme.php")), 1);
+    EXPECT_EQ(m_host.runs, 1);
+    // A status error carries a last-error number, so its text is shown.
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, platform::TMsgDlgType::mtError);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("| [Documento não localizado.] |\r"), std::string::npos);
+    EXPECT_TRUE(WallpaperKept());
+}
+
+TEST_F(RecoveryChain, NetworkFailureAppliesALocalEntryAndKeepsTheRandomOrder) {
+    ThroughProxy(RefusedPort());
+    m_host.cfg.Order = 1;
+    m_host.images = {Named("/pics/a.jpg"), Named("/pics/b.jpg"), Local("sea.BMP")};
+    m_host.cfg.CurrentIMG = m_host.images[2];
+    m_host.random.seed(1);
+    int recovered = 0;
+    for (int pass = 0; pass < 6; ++pass) {
+        SCOPED_TRACE(pass);
+        Connected = true;
+        m_host.runs = 0;
+        m_host.registryWrites.clear();
+        m_host.cfg.CurrentIMG = m_host.images[0];
+        RunJob();
+        EXPECT_EQ(m_host.cfg.CurrentIMG, Local("sea.BMP"));
+        EXPECT_EQ(m_host.cfg.Order, 1);
+        ASSERT_EQ(m_host.registryWrites.size(), 1u);
+        EXPECT_EQ(m_host.registryWrites[0].Order, 1);
+        EXPECT_TRUE(m_dialogs->boxes.empty());
+        // The random choice may take the local entry at once; otherwise the
+        // network failure leads to it, and the agent counts as offline.
+        if (m_host.runs == 2)
+            ++recovered;
+        EXPECT_EQ(Connected, m_host.runs == 1);
+        EXPECT_LE(m_host.runs, 2);
+    }
+    EXPECT_GT(recovered, 0);
+    EXPECT_TRUE(BlocksApplied());
+}
+
+struct NoLocal {
+    const char *name;
+    std::vector<std::string> images;
+    std::string theme;
+};
+
+class NoLocalEntry : public RecoveryChain, public ::testing::WithParamInterface<NoLocal> {};
+
+TEST_P(NoLocalEntry, AnswerNoKeepsTheAgentAndRecordsTheEntryPicture) {
+    ThroughProxy(RefusedPort());
+    m_host.images = GetParam().images;
+    m_host.cfg.Theme = GetParam().theme;
+    m_host.cfg.CurrentIMG = "/home/ana/before.jpg";
+    m_host.cfg.CurrentImgPos = 7;
+    m_dialogs->Answer(mrNo);
+    RunJob();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "Sem imagem local.\rDefina imagens.\rEncerrar agora?");
+    EXPECT_EQ(m_dialogs->boxes[0].type, platform::TMsgDlgType::mtWarning);
+    EXPECT_EQ(m_dialogs->boxes[0].buttons, platform::mbYes | platform::mbNo);
+    ASSERT_EQ(m_host.registryWrites.size(), 1u);
+    EXPECT_EQ(m_host.registryWrites[0].CurrentIMG, "/home/ana/before.jpg");
+    EXPECT_EQ(m_host.registryWrites[0].CurrentImgPos, 7);
+    EXPECT_DOUBLE_EQ(m_host.registryWrites[0].LastAplly, 46000.5);
+    EXPECT_EQ(m_host.endRequests, 0);
+    EXPECT_EQ(m_host.runs, 1);
+    EXPECT_TRUE(WallpaperKept());
+}
+
+TEST_P(NoLocalEntry, AnswerYesEndsTheAgentOnceWithoutAnErrorBox) {
+    ThroughProxy(RefusedPort());
+    m_host.images = GetParam().images;
+    m_host.cfg.Theme = GetParam().theme;
+    m_dialogs->Answer(mrYes);
+    RunJob();
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_host.endRequests, 1);
+    EXPECT_TRUE(m_host.registryWrites.empty());
+    EXPECT_TRUE(WallpaperKept());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Agent, NoLocalEntry,
+    ::testing::Values(NoLocal{"WebEntriesOnly", {Named("/pics/a.jpg"), Named("/pics/b.jpg"), kNamedSite + "/c.jpg"}, ""},
+                      NoLocal{"DuplicateWebEntries",
+                              {Named("/pics/a.jpg"), Named("/pics/a.jpg"), Named("/pics/b.jpg"), Named("/pics/a.jpg")},
+                              ""},
+                      NoLocal{"ThemeOnly", {}, "flores"}),
+    [](const ::testing::TestParamInfo<NoLocal> &info) { return std::string(info.param.name); });
+
+TEST_F(RecoveryChain, MissingFilesAreTriedOnceEachThenTheErrorTextOnce) {
+    for (const int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        m_dialogs->boxes.clear();
+        m_host.runs = 0;
+        m_host.cfg.Order = order;
+        m_host.images = {Local("gone1.jpg"), Local("gone2.jpg"), Local("gone3.bmp"), Local("gone4.jpg")};
+        m_host.cfg.CurrentIMG = m_host.images[3];
+        m_dialogs->Answer(mrOk);
+        RunJob();
+        EXPECT_LE(m_host.runs, 4);
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+        EXPECT_EQ(m_dialogs->boxes[0].text.rfind("Erro Nº 2| [Documento não localizado.] |\r", 0), 0u)
+            << m_dialogs->boxes[0].text;
+        EXPECT_TRUE(m_host.registryWrites.empty());
+    }
+}
+
+TEST_F(RecoveryChain, MissingFileGivesWayToTheNextEntry) {
+    m_host.images = {Local("gone1.jpg"), Local("sea.BMP"), Local("gone2.jpg")};
+    m_host.cfg.CurrentIMG = m_host.images[2];
+    RunJob();
+    EXPECT_EQ(m_host.cfg.CurrentIMG, Local("sea.BMP"));
+    EXPECT_EQ(m_host.cfg.CurrentImgPos, 1);
+    EXPECT_EQ(m_host.runs, 2);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_TRUE(BlocksApplied());
+}
+
+TEST_F(RecoveryChain, NothingIsTriedOrShownOnceTheAgentIsEnding) {
+    m_host.cfg.UseDefaultImage = true;
+    DefaultImage = Named("/pics/blocks.bmp");
+    m_host.ending = true;
+    TAppRecovery recovery(m_host, m_job);
+    platform::SetLastError(10061);
+    recovery.Handle(platform::EIdProtocolReplyError(404, "x"));
+    recovery.Handle(platform::EIdSocketError(10061, "x"));
+    recovery.Handle(platform::EFOpenError("x"));
+    recovery.Handle(platform::EConvertError("x"));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(m_host.runs, 0);
+    EXPECT_EQ(m_site.Requests().size(), 0u);
+}
+
+TEST_F(RecoveryChain, ErrorTextByLastErrorAndStartUp) {
+    TAppRecovery recovery(m_host, m_job);
+    struct Case {
+        int lastError;
+        bool starting;
+        bool shown;
+    };
+    for (const Case &c : {Case{0, false, false}, Case{10049, false, false}, Case{13, false, true},
+                          Case{0, true, true}}) {
+        m_dialogs->boxes.clear();
+        m_host.starting = c.starting;
+        platform::SetLastError(c.lastError);
+        if (c.shown)
+            m_dialogs->Answer(mrOk);
+        recovery.Handle(platform::EConvertError("'x' is not a valid integer value"));
+        ASSERT_EQ(m_dialogs->boxes.size(), c.shown ? 1u : 0u) << c.lastError;
+        if (c.shown)
+            EXPECT_EQ(m_dialogs->boxes[0].text, "Erro Nº " + std::to_string(c.lastError) +
+                                                    "| 'x' is not a valid integer value |\r Informe-nos.");
+    }
+}
+
+TEST_F(RecoveryChain, ErrorTextNeverRaises) {
+    // Line 39 that cannot take the error's values: the error's message stands alone.
+    std::vector<std::string> lines = JobTestMessageLines();
+    lines[39] = "Erro %s %s %s %s";
+    m_host.messages = TMessageTable(lines);
+    TAppRecovery recovery(m_host, m_job);
+    platform::SetLastError(5);
+    m_dialogs->Answer(mrOk);
+    EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value")));
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "bad value");
+    // A translated line with other placeholders is never taken: the built-in text.
+    m_host.messages = TMessageTable(JobTestMessageLines());
+    m_host.messages.Overwrite(39, "Erro %s");
+    m_dialogs->Answer(mrOk);
+    EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value")));
+    ASSERT_EQ(m_dialogs->boxes.size(), 2u);
+    EXPECT_EQ(m_dialogs->boxes[1].text, "Erro Nº 5| bad value |\r Informe-nos.");
+}
+
+} // namespace

@@ -15,15 +15,6 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-bool SameText(const std::string &a, const std::string &b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 bool Unreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
@@ -47,12 +38,7 @@ std::string ThemeServiceAddress(const std::string &host, const std::string &them
 
 TPictureChoice::TPictureChoice(const std::vector<std::string> &images, TConfig &cfg) : m_images(images), m_cfg(cfg) {}
 
-int TPictureChoice::IndexOf(const std::string &text) const {
-    for (int i = 0; i < Count(); ++i)
-        if (SameText(m_images[static_cast<std::size_t>(i)], text))
-            return i;
-    return -1;
-}
+int TPictureChoice::IndexOf(const std::string &text) const { return PositionOf(m_images, text); }
 
 TPictureChoice::TResult TPictureChoice::Choose(bool online, const std::string &siteHost, bool &themeUrlTried) {
     if (!themeUrlTried && !m_cfg.Theme.empty() && online) {

@@ -5,6 +5,7 @@
 // requests; the desktop hand-over goes to an X server of the test's own.
 
 #include "agent/AppRecovery.h"
+#include "agent/PictureChoice.h"
 #include "agent/WallPaper.h"
 
 #include "Pictures.h"
@@ -31,7 +32,6 @@
 
 #include <array>
 #include <atomic>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -71,7 +71,6 @@ public:
     int runs = 0;
     // A chain that runs more jobs than this has no bound: the run fails.
     int maxRuns = 12;
-    std::mt19937 random{7};
 
     TConfig &Cfg() override { return cfg; }
     const std::vector<std::string> &Images() const override { return images; }
@@ -98,28 +97,7 @@ public:
         ++endRequests;
     }
 
-    // The next-picture choice as the agent makes it: the theme service first
-    // while online, then the list from the current picture on, passing over
-    // web entries while offline.
-    void SetImageAndPos() override {
-        if (!themeTried && !cfg.Theme.empty() && Connected) {
-            themeTried = true;
-            cfg.CurrentIMG = host + "/scantheme.php?tmh=" + cfg.Theme;
-            return;
-        }
-        const int count = static_cast<int>(images.size());
-        for (int n = 0; n < count; ++n) {
-            int position = PositionOf(images, cfg.CurrentIMG);
-            if (position < 0)
-                position = cfg.LastImageError < 0 ? 0 : cfg.LastImageError;
-            const int next = cfg.Order == 1 ? std::uniform_int_distribution<int>(0, count - 1)(random)
-                                            : (position + 1) % count;
-            cfg.CurrentImgPos = cfg.LastImageError = next;
-            cfg.CurrentIMG = images[static_cast<std::size_t>(next)];
-            if (Connected || !IsOfflineWebEntry(cfg.CurrentIMG))
-                return;
-        }
-    }
+    void SetImageAndPos() override { TPictureChoice(images, cfg).Choose(Connected, host, themeTried); }
 };
 
 // A server that accepts each connection and closes it without a reply.

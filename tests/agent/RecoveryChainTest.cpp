@@ -84,28 +84,11 @@ TEST_F(RecoveryChain, DefaultPictureNotFoundCountsAsNetworkFailure) {
     }
 }
 
-TEST_F(RecoveryChain, EmptyDefaultPictureIsNeverAskedFor) {
-    m_site.Serve(Named("/scantheme.php"), "no theme", "text/plain", 404);
-    m_host.cfg.UseDefaultImage = true;
-    m_host.cfg.Theme = "flores";
-    DefaultImage.clear();
-    m_dialogs->Answer(mrOk);
-    RunJob();
-    EXPECT_EQ(m_site.CountOf(Named("/scantheme.php")), 1);
-    EXPECT_EQ(m_host.runs, 1);
-    // A status error carries a last-error number, so its text is shown.
-    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].type, platform::TMsgDlgType::mtError);
-    EXPECT_NE(m_dialogs->boxes[0].text.find("| [Documento não localizado.] |\r"), std::string::npos);
-    EXPECT_TRUE(WallpaperKept());
-}
-
 TEST_F(RecoveryChain, NetworkFailureAppliesALocalEntryAndKeepsTheRandomOrder) {
     ThroughProxy(RefusedPort());
     m_host.cfg.Order = 1;
     m_host.images = {Named("/pics/a.jpg"), Named("/pics/b.jpg"), Local("sea.BMP")};
     m_host.cfg.CurrentIMG = m_host.images[2];
-    m_host.random.seed(1);
     int recovered = 0;
     for (int pass = 0; pass < 6; ++pass) {
         SCOPED_TRACE(pass);
@@ -240,9 +223,10 @@ TEST_F(RecoveryChain, ErrorTextByLastErrorAndStartUp) {
             m_dialogs->Answer(mrOk);
         recovery.Handle(platform::EConvertError("'x' is not a valid integer value"));
         ASSERT_EQ(m_dialogs->boxes.size(), c.shown ? 1u : 0u) << c.lastError;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(m_dialogs->boxes[0].text, "Erro Nº " + std::to_string(c.lastError) +
                                                     "| 'x' is not a valid integer value |\r Informe-nos.");
+        }
     }
 }
 

@@ -38,6 +38,8 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
     chain.entries = static_cast<int>(images.size());
     TJobErrorKind kind = JobErrorKindOf(ExceptionClassName(error));
     std::string message = error.what();
+    // The error's own system error number, never one left from an earlier failure.
+    int code = ErrorCodeOf(error);
     // Entries whose file was found missing in this chain.
     std::set<int> missing;
     if (kind == TJobErrorKind::jeFOpen)
@@ -52,7 +54,7 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
         case TRecoveryStep::rsNothing:
             return;
         case TRecoveryStep::rsReport:
-            Report(message);
+            Report(code, message);
             return;
         case TRecoveryStep::rsDefaultPicture:
             chain.defaultTried = true;
@@ -94,7 +96,7 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
             m_host.SetImageAndPos();
             const int position = PositionOf(images, cfg.CurrentIMG);
             if (!missing.insert(position).second) {
-                Report(message); // the choice came back to an entry already missing
+                Report(code, message); // the choice came back to an entry already missing
                 return;
             }
             m_host.RequestedImage() = cfg.CurrentIMG;
@@ -106,6 +108,7 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
             return; // applied, nothing to decode, refused or cancelled
         kind = JobErrorKindOf(result.error->ClassName());
         message = result.error->Message();
+        code = result.error->ErrorCode();
         if (kind == TJobErrorKind::jeFOpen)
             missing.insert(PositionOf(images, cfg.CurrentIMG));
         if (kind == TJobErrorKind::jeOther)
@@ -132,9 +135,9 @@ bool TAppRecovery::AskWhetherToGoOn(const TEntryPicture &entry) {
     return true;
 }
 
-void TAppRecovery::Report(const std::string &message) {
+void TAppRecovery::Report(int lastError, const std::string &message) {
     try {
-        const int lastError = GetLastError();
+        SetLastError(lastError);
         if (!ShowsErrorText(lastError, m_host.Starting(), m_host.Ending()))
             return;
         std::string text = message;

@@ -29,9 +29,9 @@ private:
     // Line 40, when no local entry can stand in; the answer No records the
     // entry picture as current from now. False when the agent is to end.
     bool AskWhetherToGoOn(const TEntryPicture &entry);
-    // Line 39 with the error's message, shown unless the last-error code
+    // Line 39 with the error's number and message, shown unless the number
     // says otherwise. Never raises.
-    void Report(const std::string &message);
+    void Report(int lastError, const std::string &message);
     std::string Msg(int line) const;
 
     TWallPaperHost &m_host;

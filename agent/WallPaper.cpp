@@ -175,21 +175,21 @@ void TWallPaper::Download(TRun &run, const std::string &url) {
         http.SetTag(0);
         cfg.LastImageError = cfg.CurrentImgPos;
         if (run.defaultPicture)
-            run.result.error = std::make_shared<EIdSocketError>(GetLastError(), Msg(msgUnavailable));
+            run.result.error = std::make_shared<EIdSocketError>(e.ErrorCode(), Msg(msgUnavailable));
         else
             run.result.error = std::make_shared<EIdProtocolReplyError>(e.ReplyErrorCode(), Msg(msgNotFound));
         return;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         http.SetTag(0);
         cfg.LastImageError = cfg.CurrentImgPos;
         run.result.error =
-            std::make_shared<EIdSocketError>(GetLastError(), Msg(run.defaultPicture ? msgUnavailable : msgNotFound));
+            std::make_shared<EIdSocketError>(ErrorCodeOf(e), Msg(run.defaultPicture ? msgUnavailable : msgNotFound));
         return;
     }
     try {
         run.haveDecoded = DecodePicture(run.kind, run.stream.Memory(), run.stream.Size(), run.decoded);
-    } catch (const std::exception &) {
-        run.result.error = std::make_shared<EIdSocketError>(GetLastError(), "");
+    } catch (const std::exception &e) {
+        run.result.error = std::make_shared<EIdSocketError>(ErrorCodeOf(e), "");
         return;
     }
     Apply(run);

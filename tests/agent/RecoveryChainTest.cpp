@@ -84,6 +84,22 @@ TEST_F(RecoveryChain, DefaultPictureNotFoundCountsAsNetworkFailure) {
     }
 }
 
+TEST_F(RecoveryChain, EmptyDefaultPictureIsNeverAskedFor) {
+    m_site.Serve(Named("/scantheme.php"), "no theme", "text/plain", 404);
+    m_host.cfg.UseDefaultImage = true;
+    m_host.cfg.Theme = "flores";
+    DefaultImage.clear();
+    m_dialogs->Answer(mrOk);
+    RunJob();
+    EXPECT_EQ(m_site.CountOf(Named("/scantheme.php")), 1);
+    EXPECT_EQ(m_host.runs, 1);
+    // A status error carries its status as its number, so its text is shown.
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, platform::TMsgDlgType::mtError);
+    EXPECT_EQ(m_dialogs->boxes[0].text, "Erro Nº 404| [Documento não localizado.] |\r Informe-nos.");
+    EXPECT_TRUE(WallpaperKept());
+}
+
 TEST_F(RecoveryChain, NetworkFailureAppliesALocalEntryAndKeepsTheRandomOrder) {
     ThroughProxy(RefusedPort());
     m_host.cfg.Order = 1;
@@ -197,7 +213,6 @@ TEST_F(RecoveryChain, NothingIsTriedOrShownOnceTheAgentIsEnding) {
     DefaultImage = Named("/pics/blocks.bmp");
     m_host.ending = true;
     TAppRecovery recovery(m_host, m_job);
-    platform::SetLastError(10061);
     recovery.Handle(platform::EIdProtocolReplyError(404, "x"));
     recovery.Handle(platform::EIdSocketError(10061, "x"));
     recovery.Handle(platform::EFOpenError("x"));
@@ -218,10 +233,9 @@ TEST_F(RecoveryChain, ErrorTextByLastErrorAndStartUp) {
                           Case{0, true, true}}) {
         m_dialogs->boxes.clear();
         m_host.starting = c.starting;
-        platform::SetLastError(c.lastError);
         if (c.shown)
             m_dialogs->Answer(mrOk);
-        recovery.Handle(platform::EConvertError("'x' is not a valid integer value"));
+        recovery.Handle(platform::EConvertError("'x' is not a valid integer value", c.lastError));
         ASSERT_EQ(m_dialogs->boxes.size(), c.shown ? 1u : 0u) << c.lastError;
         if (c.shown) {
             EXPECT_EQ(m_dialogs->boxes[0].text, "Erro Nº " + std::to_string(c.lastError) +
@@ -236,16 +250,15 @@ TEST_F(RecoveryChain, ErrorTextNeverRaises) {
     lines[39] = "Erro %s %s %s %s";
     m_host.messages = TMessageTable(lines);
     TAppRecovery recovery(m_host, m_job);
-    platform::SetLastError(5);
     m_dialogs->Answer(mrOk);
-    EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value")));
+    EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value", 5)));
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_EQ(m_dialogs->boxes[0].text, "bad value");
     // A translated line with other placeholders is never taken: the built-in text.
     m_host.messages = TMessageTable(JobTestMessageLines());
     m_host.messages.Overwrite(39, "Erro %s");
     m_dialogs->Answer(mrOk);
-    EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value")));
+    EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value", 5)));
     ASSERT_EQ(m_dialogs->boxes.size(), 2u);
     EXPECT_EQ(m_dialogs->boxes[1].text, "Erro Nº 5| bad value |\r Informe-nos.");
 }

@@ -16,6 +16,7 @@ struct Case {
     bool applied;
     bool lastImageErrorSet; // the failed picture's position is the resume position
     const char *message;    // of the job error, when one
+    int errorCode = 0;      // its system error number
 };
 
 class JobTable : public JobFixture, public ::testing::WithParamInterface<Case> {};
@@ -42,6 +43,7 @@ TEST_P(JobTable, PictureAndOutcome) {
         EXPECT_EQ(result.error ? result.error->ClassName() : std::string(), c.errorClass);
         if (result.error) {
             EXPECT_EQ(result.error->Message(), c.message);
+            EXPECT_EQ(result.error->ErrorCode(), c.errorCode);
         }
     }
     EXPECT_EQ(result.applied, c.applied);
@@ -72,21 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"WebPicture", [](auto &site, auto &, int, int) { return Web(site, "/pics/photo.jpg"); }, "", true, false, ""},
         Case{"NotFound", [](auto &site, auto &, int, int) { return Web(site, "/pics/missing.jpg"); },
-             "EIdProtocolReplyError", false, true, "[Documento não localizado.]"},
+             "EIdProtocolReplyError", false, true, "[Documento não localizado.]", 404},
         Case{"DefaultPictureNotFound", [](auto &site, auto &, int, int) { return Web(site, "/pics/missing.jpg"); },
-             "EIdSocketError", false, true, "[Serviço indisponível.]"},
+             "EIdSocketError", false, true, "[Serviço indisponível.]", 404},
         Case{"RefusedPort",
              [](auto &, auto &, int refused, int) { return "http://127.0.0.1:" + std::to_string(refused) + "/a.jpg"; },
-             "EIdSocketError", false, true, "[Documento não localizado.]"},
+             "EIdSocketError", false, true, "[Documento não localizado.]", 10061},
         Case{"ClosedWithoutReply",
              [](auto &, auto &, int, int closing) { return "http://127.0.0.1:" + std::to_string(closing) + "/a.jpg"; },
-             "EIdConnClosedGracefully", false, false, "Closed Gracefully"},
+             "EIdConnClosedGracefully", false, false, "Closed Gracefully", 0},
         Case{"Garbage", [](auto &site, auto &, int, int) { return Web(site, "/pics/garbage.jpg"); }, "EIdSocketError",
-             false, false, ""},
+             false, false, "", 13},
         Case{"CounterRequestFails", [](auto &site, auto &, int, int) { return Web(site, "/pics/counted.jpg"); },
-             "EIdProtocolReplyError", false, true, "[Documento não localizado.]"},
+             "EIdProtocolReplyError", false, true, "[Documento não localizado.]", 500},
         Case{"MissingLocalFile", [](auto &, auto &folder, int, int) { return folder + "gone.jpg"; }, "EFOpenError",
-             false, false, "[Documento não localizado.]"},
+             false, false, "[Documento não localizado.]", 2},
         Case{"DamagedLocalJpeg", [](auto &, auto &folder, int, int) { return folder + "damaged.jpg"; }, "escapes",
              false, false, ""},
         Case{"UpperCaseExtension", [](auto &, auto &folder, int, int) { return folder + "sky.JPG"; }, "", true, false, ""},

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Format.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/PlainText.h"
 #include "platform/net/BrowserProxy.h"
 #include "shared/LanguageDocument.h"
 
@@ -54,7 +55,7 @@ void TCfgForm::LoadTexts(IXMLSetupType &setup) {
         for (int i = 0; i < count; ++i)
             add(Q(list.Item(i)->Text()));
     };
-    ui->Lbl_MailServer->setText(Q(setup.Get_Mail_dress()->Get_Caption()));
+    SetPlainText(ui->Lbl_MailServer, setup.Get_Mail_dress()->Get_Caption());
     auto update = setup.Get_Update();
     ui->Atualization->setTitle(Q(update->Get_Caption()));
     ui->Atualization->ClearItems();
@@ -68,17 +69,17 @@ void TCfgForm::LoadTexts(IXMLSetupType &setup) {
     ui->ConType->clear();
     refill(*conn, 5, [this](const QString &t) { ui->ConType->addItem(t); });
     ui->AutoProxy->setText(Q(setup.Get_Autoset()->Get_Caption()));
-    ui->IP_Def->setText(Q(setup.Get_Ip_Port()->Get_Caption()));
+    SetPlainText(ui->IP_Def, setup.Get_Ip_Port()->Get_Caption());
     ui->SilentDownload->setText(Q(setup.Get_Dldtype()->Get_Caption()));
     auto priority = setup.Get_Dldpriority();
-    ui->Lbl_Priority->setText(Q(priority->Get_Caption()));
+    SetPlainText(ui->Lbl_Priority, priority->Get_Caption());
     QLabel *const marks[] = {ui->Lbl_Low, ui->Lbl_Med, ui->Lbl_Normal, ui->Lbl_Right};
     for (int i = 0; i < 4; ++i)
-        marks[i]->setText(Q(priority->Item(i)->Text()));
+        SetPlainText(marks[i], priority->Item(i)->Text());
     ui->UseDefaultImage->setText(Q(setup.Get_Imgdefault()->Get_Caption()));
-    ui->Lbl_Dynamic->setText(Q(setup.Get_Theme()->Get_Caption()));
+    SetPlainText(ui->Lbl_Dynamic, setup.Get_Theme()->Get_Caption());
     ui->Activate->setText(Q(setup.Get_Activate()->Get_Caption()));
-    ui->Lbl_Lang->setText(Q(setup.Get_Lang()->Get_Caption()));
+    SetPlainText(ui->Lbl_Lang, setup.Get_Lang()->Get_Caption());
     ui->Btn_OK->setText(Q(setup.Get_Btnok()->Get_Caption()));
     ui->Btn_Cancel->setText(Q(setup.Get_Btncancel()->Get_Caption()));
 }
@@ -120,7 +121,7 @@ void TCfgForm::SetLanguageFiles(const std::vector<std::string> &files, const std
 }
 
 void TCfgForm::SetThemes(const std::vector<std::string> &themes, const std::string &current, const std::string &hint) {
-    ui->ThemesList->setToolTip(Q(hint));
+    SetPlainToolTip(ui->ThemesList, hint);
     ui->ThemesList->clear();
     ui->ThemesList->addItem(QString());
     for (const auto &theme : themes)

@@ -11,6 +11,7 @@
 #include "ui_Cfg.h"
 #include "ui_Main.h"
 
+#include "ShownText.h"
 #include "Sqlite3Tool.h"
 
 #include "platform/Format.h"
@@ -494,8 +495,11 @@ TEST_F(SettingsDialog, LanguageListComesFromTheProgramFolder) {
         EXPECT_FALSE(f.ui->CmbBox_Lang->isEditable());
         f.ui->Btn_Cancel->click();
     });
+    EXPECT_EQ(TConsole::ListFiles(m_folder.Folder() + "lang*.xml"), "");
+    EXPECT_EQ(TConsole::ListFiles("lang*.xml"), "lang_elsewhere.xml\r\n") << "a bare mask reads the current folder";
     m_folder.Write("lang_en.xml", "<applang/>");
     m_folder.Write("lang_es.xml", "<applang/>");
+    EXPECT_EQ(TConsole::ListFiles(m_folder.Folder() + "lang*.xml"), "lang_en.xml\r\nlang_es.xml\r\n");
     c.Cfg.Lang = "";
     Run(c, [](TCfgForm &f) {
         EXPECT_EQ(Items(f.ui->CmbBox_Lang), (QStringList{"", "lang_en.xml", "lang_es.xml"}));
@@ -529,8 +533,8 @@ TEST_F(SettingsDialog, ThemeListComesFromTheThemesMenuWithRealNames) {
     Run(c, [](TCfgForm &f) {
         EXPECT_EQ(Items(f.ui->ThemesList), (QStringList{"", "Rock & Roll", "Praias"}));
         EXPECT_EQ(f.ui->ThemesList->currentText(), "Praias");
-        EXPECT_FALSE(f.ui->ThemesList->toolTip().isEmpty());
-        EXPECT_TRUE(f.ui->ThemesList->toolTip().contains("tema \r\n sempre"));
+        EXPECT_EQ(testing_support::ShownToolTip(f.ui->ThemesList->toolTip()),
+                  "Fazer o download de papeis de parede desse tema \n sempre que estiver on-line");
         f.ui->MailDerss->setText("ana@example.com");
         f.ui->ThemesList->setCurrentIndex(1);
         ClickOk(f);

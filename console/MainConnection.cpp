@@ -65,7 +65,7 @@ bool TConsole::ConnectionCheckAllowed() const {
 }
 
 void TConsole::SetConnection() {
-    HTTPc.Request().Clear();
+    HTTPc.Request().ResetAll();
     HTTPc.SetHost("0.0.0.0");
     HTTPc.Request().From = Cfg.MailUser;
     if (Cfg.IEProxyAuto)

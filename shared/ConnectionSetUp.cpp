@@ -107,6 +107,6 @@ void TConnectionSetUp::ActiveConnection(std::int32_t handle) {
         Connected = false;
         return;
     }
-    m_http.Request().Clear();
+    m_http.Request().ResetAll();
     SiteSetUp();
 }

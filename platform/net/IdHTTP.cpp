@@ -29,13 +29,21 @@ void TIdHTTPRequest::Clear() {
     ContentLength = -1;
     Location.clear();
     Server.clear();
+    ExtraHeaders.clear();
+    // From, Referer, Username and Password stay, and so does the proxy: it
+    // belongs to the connection set-up, not to one request.
+}
+
+void TIdHTTPRequest::ClearProxy() {
     ProxyServer.clear();
     ProxyPort = 0;
     ProxyUsername.clear();
     ProxyPassword.clear();
     ProxyAuthentication = false;
-    ExtraHeaders.clear();
-    // From, Referer, Username and Password stay.
+}
+
+void TIdHTTPRequest::ResetAll() {
+    Clear();
 }
 
 namespace {

@@ -8,9 +8,11 @@
 //    line. `Host()`/`Port()` are the target of `Connect()` and of a URL that
 //    starts with "/". A host written "name:port" carries its own port.
 //  * Request fields (`Request()`): Accept, user agent, Connection, From,
-//    Referer, credentials, extra headers. `Request().Clear()` is the reset:
-//    Accept "text/html, */*", the client's own user agent, and everything else
-//    emptied, except From, Referer and the server user name and password.
+//    Referer, credentials, extra headers. `Request().Clear()` is the reset
+//    after a request: Accept "text/html, */*", the client's own user agent,
+//    and the other header fields emptied, except From, Referer and the server
+//    user name and password; the proxy fields stay until the next connection
+//    set-up, which empties them with `Request().ResetAll()`.
 //    A non-empty value is sent as its header; `Server` is never sent.
 //  * Only http and https, also as redirect targets (`EIdUnknownProtocol`);
 //    a CR, LF or other control character in the URL or in any header value
@@ -92,8 +94,13 @@ struct TIdHTTPRequest {
     bool ProxyAuthentication = false;
     std::vector<std::pair<std::string, std::string>> ExtraHeaders;
 
-    // The reset: see the header comment.
+    // The reset of the request fields after a request: see the header comment.
+    // The proxy fields stay.
     void Clear();
+    // Empties the proxy fields (no proxy, port 0, no proxy credentials).
+    void ClearProxy();
+    // The reset of a new connection set-up: Clear and ClearProxy.
+    void ResetAll();
 };
 
 class TIdHTTP {

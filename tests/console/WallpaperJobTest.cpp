@@ -49,6 +49,29 @@ TEST_F(WallpaperJob, LocalJpegBecomesTheWallpaperAndTheSelectedEntryIsRecorded) 
     EXPECT_EQ(c.StatusBar->PanelText(1), "Baixando imagem...");
 }
 
+TEST_F(WallpaperJob, TwoWebPicturesInARowBothGoThroughTheProxy) {
+    TestHttpServer proxy;
+    const std::string jpeg = ReadFileBytes(PictureFixture("photo.jpg"));
+    proxy.Serve("http://pictures.example/a.jpg", jpeg, "image/jpeg");
+    proxy.Serve("http://pictures.example/b.jpg", jpeg, "image/jpeg");
+    proxy.Serve("http://" + m_site.HostPort() + "/users/accesscount.php", "");
+    TConsole &c = Begin();
+    c.Cfg.ConType = 3; // through a proxy
+    c.Cfg.ProxyIP = "127.0.0.1";
+    c.Cfg.ProxyPort = proxy.Port();
+    c.SetConnection();
+    // The preview resets the request settings too.
+    for (const char *url : {"http://pictures.example/a.jpg", "http://pictures.example/b.jpg"}) {
+        c.ui->Nav_Url->setText(url);
+        c.ApllyClick(c.ui->AplicarImage);
+        EXPECT_EQ(proxy.CountOf(url), 1) << url;
+        ExpectIdleAfterTheJob(c);
+    }
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
+    EXPECT_EQ(m_site.CountOf("/pics/photo.jpg"), 0);
+    EXPECT_EQ(c.HTTPc.Request().ProxyServer, "127.0.0.1");
+}
+
 TEST_F(WallpaperJob, LocalBitmapFromTheImageSetBecomesTheWallpaper) {
     TConsole &c = Begin();
     const TBitmap blocks = SolidBlocks(kScreenWidth, kScreenHeight, 2, 2);

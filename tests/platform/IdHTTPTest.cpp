@@ -74,9 +74,11 @@ TEST(IdHTTP, GetSendsTheRequestFieldsAndReportsTheWork) {
     EXPECT_FALSE(seen[0].HasHeader("Server"));
 }
 
-TEST(IdHTTP, ResetKeepsOnlyFromRefererAndServerCredentials) {
+TEST(IdHTTP, ResetKeepsFromRefererServerCredentialsAndTheProxy) {
     TestHttpServer server;
     server.Serve("/a", "A");
+    TestHttpServer proxy;
+    proxy.Fallback([](const httplib::Request &, httplib::Response &res) { res.set_content("via proxy", "text/plain"); });
     TIdHTTP http;
     auto &r = http.Request();
     r.Accept = "text/html,*/*";
@@ -100,11 +102,26 @@ TEST(IdHTTP, ResetKeepsOnlyFromRefererAndServerCredentials) {
     EXPECT_EQ(r.Referer, "http://ref.example/");
     EXPECT_EQ(r.Username, "u");
     EXPECT_EQ(r.Password, "p");
-    EXPECT_EQ(r.ProxyPort, 0);
-    EXPECT_TRUE(r.ProxyServer.empty() && r.Server.empty() && r.Connection.empty() && r.ProxyUsername.empty() &&
-                r.ProxyPassword.empty() && r.ExtraHeaders.empty());
+    EXPECT_TRUE(r.Server.empty() && r.Connection.empty() && r.ExtraHeaders.empty());
+    // The proxy of the connection set-up stays for the next request.
+    EXPECT_EQ(r.ProxyServer, "127.0.0.1");
+    EXPECT_EQ(r.ProxyPort, 3128);
+    EXPECT_EQ(r.ProxyUsername, "pu");
+    EXPECT_EQ(r.ProxyPassword, "pp");
+    r.ProxyPort = proxy.Port();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(http.Get("http://pictures.example/a.jpg"), "via proxy");
+        r.Clear();
+    }
+    EXPECT_EQ(proxy.CountOf("http://pictures.example/a.jpg"), 2);
 
-    // What goes out after the reset: no proxy, no Connection, no extra header.
+    // The set-up's full reset empties the proxy too.
+    r.ResetAll();
+    EXPECT_EQ(r.ProxyPort, 0);
+    EXPECT_TRUE(r.ProxyServer.empty() && r.ProxyUsername.empty() && r.ProxyPassword.empty());
+    EXPECT_EQ(r.From, "me@example.org");
+
+    // What goes out after it: no proxy, no Connection, no extra header.
     http.Get(server.Url("/a"));
     const auto seen = server.Requests().at(0);
     EXPECT_EQ(seen.target, "/a");

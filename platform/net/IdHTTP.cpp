@@ -44,6 +44,7 @@ void TIdHTTPRequest::ClearProxy() {
 
 void TIdHTTPRequest::ResetAll() {
     Clear();
+    ClearProxy();
 }
 
 namespace {

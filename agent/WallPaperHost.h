@@ -18,7 +18,7 @@ class TIdHTTP;
 } // namespace platform
 
 // The main window's state byte.
-enum : std::uint8_t { stRefreshRunning = 0, stJobRunning = 1, stIdle = 2 };
+enum : std::uint8_t { stRefreshing = 0, stJobRunning = 1, stIdle = 2 };
 
 class TWallPaperHost {
 public:

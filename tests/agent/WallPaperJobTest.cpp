@@ -153,10 +153,10 @@ TEST_F(JobFixture, ThemeServiceReplyIsAJpegPictureAlsoWithoutPhpListed) {
 
 TEST_F(JobFixture, BusyOrEndingRefusesTheJob) {
     m_host.requested = m_folder.File("blocks.bmp");
-    m_host.state = stRefreshRunning;
+    m_host.state = stRefreshing;
     EXPECT_TRUE(m_job.Run().refused);
     EXPECT_EQ(m_host.activity, std::vector<std::string>{"Ocupado!"});
-    EXPECT_EQ(m_host.state, stRefreshRunning);
+    EXPECT_EQ(m_host.state, stRefreshing);
     m_host.state = stIdle;
     m_host.ending = true;
     m_job.Execute();

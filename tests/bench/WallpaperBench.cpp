@@ -3,9 +3,15 @@
 // bitmap file, then reports its time and its memory use.
 //
 //   wallpaper_bench make OUT.ppm WIDTH HEIGHT   a photo-like test picture
-//   wallpaper_bench apply PICTURE.jpg OUT.bmp   the job's path; prints
+//   wallpaper_bench apply PICTURE.jpg OUT.bmp   the console job's path; prints
 //       "seconds=S idle_kb=I peak_kb=P bitmap_bytes=B"
+//   wallpaper_bench agent PICTURE.jpg OUT.bmp   the agent's scheduled change:
+//       its job chooses the picture from the set, decodes it, writes the
+//       bitmap file, hands it to the desktop and records it; prints the same
 
+#include "agent/PictureChoice.h"
+#include "agent/WallPaper.h"
+#include "platform/net/IdHTTP.h"
 #include "shared/WallpaperApply.h"
 
 #include <chrono>
@@ -67,6 +73,58 @@ int Apply(const char *picture, const char *out) {
     return 0;
 }
 
+// The agent's main window as far as its job needs it for one local picture.
+class BenchHost : public TWallPaperHost {
+public:
+    explicit BenchHost(std::string picture) : m_images{std::move(picture)} { m_cfg.LastImageError = -1; }
+
+    TConfig &Cfg() override { return m_cfg; }
+    const std::vector<std::string> &Images() const override { return m_images; }
+    platform::TIdHTTP &HTTPc() override { return m_http; }
+    const TMessageTable &Messages() const override { return m_messages; }
+    platform::TBitmap &WallBitmap() override { return m_bitmap; }
+    std::uint8_t State() const override { return m_state; }
+    void SetState(std::uint8_t state) override { m_state = state; }
+    std::string &RequestedImage() override { return m_requested; }
+    bool &ThemeUrlTried() override { return m_themeTried; }
+    void SetImageAndPos() override { TPictureChoice(m_images, m_cfg).Choose(Connected, "", m_themeTried); }
+    std::vector<std::string> Extensions() override { return {"jpg", "jpeg", "bmp", "php"}; }
+    std::string SiteHost() override { return {}; }
+    void SetActivity(const std::string &) override {}
+    void SetBusyCursor(bool) override {}
+    void UpdateDisplay() override {}
+    void UpdateWinRegistry() override {}
+    bool Starting() const override { return false; }
+    bool Ending() const override { return false; }
+    void RequestEnd() override {}
+
+    const platform::TBitmap &Bitmap() const { return m_bitmap; }
+
+private:
+    TConfig m_cfg;
+    std::vector<std::string> m_images;
+    platform::TIdHTTP m_http;
+    TMessageTable m_messages{std::vector<std::string>(57, "%s")};
+    platform::TBitmap m_bitmap;
+    std::uint8_t m_state = stIdle;
+    std::string m_requested;
+    bool m_themeTried = false;
+};
+
+int Agent(const char *picture, const char *out) {
+    BenchHost host(picture);
+    TWallPaper job(host);
+    WallpaperFile = out;
+    const long idle = StatusKb("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    if (!job.Run().applied)
+        return 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("seconds=%.4f idle_kb=%ld peak_kb=%ld bitmap_bytes=%zu\n", seconds, idle, StatusKb("VmHWM"),
+                host.Bitmap().ByteSize());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -75,10 +133,12 @@ int main(int argc, char **argv) {
             return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
         if (argc == 4 && std::strcmp(argv[1], "apply") == 0)
             return Apply(argv[2], argv[3]);
+        if (argc == 4 && std::strcmp(argv[1], "agent") == 0)
+            return Agent(argv[2], argv[3]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: %s make OUT.ppm W H | apply PICTURE.jpg OUT.bmp\n", argv[0]);
+    std::fprintf(stderr, "usage: %s make OUT.ppm W H | apply|agent PICTURE.jpg OUT.bmp\n", argv[0]);
     return 2;
 }

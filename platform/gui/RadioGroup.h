@@ -24,6 +24,8 @@ public:
     void ClearItems();
     void AddItem(const QString &text);
     int Count() const { return static_cast<int>(m_buttons.size()); }
+    // The button of item index.
+    QRadioButton *Button(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
 
     // The selected item; -1 when none is. Setting an index outside the items
     // selects none. Setting it does not emit Click.

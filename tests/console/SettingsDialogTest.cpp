@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -282,6 +283,22 @@ TEST_F(SettingsDialog, HoursAreClampedAsTypedAndNeverRaise) {
     }
     // The watcher was never stopped by an error.
     EXPECT_FALSE(c.SpyConnection->Terminated());
+}
+
+TEST_F(SettingsDialog, HoursBoxOnlyForTheEveryNHoursSchedule) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    Run(c, [](TCfgForm &f) {
+        ASSERT_EQ(f.ui->Atualization->Count(), 5);
+        EXPECT_EQ(f.ui->Atualization->Button(2)->text(), QString(18, ' ') + "hora(s)");
+        EXPECT_FALSE(f.ui->TimeLength->isEnabled());
+        for (int item : {2, 3, 2, 0}) {
+            f.ui->Atualization->Button(item)->click();
+            EXPECT_EQ(f.ui->Atualization->ItemIndex(), item);
+            EXPECT_EQ(f.ui->TimeLength->isEnabled(), item == 2) << item;
+        }
+        f.ui->Btn_Cancel->click();
+    });
 }
 
 TEST_F(SettingsDialog, ConnectionTypeDecidesTheProxyFields) {

@@ -55,6 +55,7 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     connect(ui->AppExit, &QToolButton::clicked, this, [this] { SairClick(ui->AppExit); });
     connect(ui->Sair, &QAction::triggered, this, [this] { SairClick(ui->Sair); });
     SetUpImageSet();
+    SetUpBrowser();
 
     if (auto *app = Application())
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
@@ -71,6 +72,7 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 TConsole::~TConsole() {
     // The watcher goes first: it never reaches a window being destroyed.
     SpyConnection.reset();
+    WebBrowser.reset();
     UndockProgress();
     FormDestroy(this);
     if (auto *app = Application())

@@ -7,6 +7,7 @@
 #include "shared/MessageTable.h"
 #include "shared/StatusBar.h"
 
+#include "platform/browser/WebBrowser.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/net/IdIPWatch.h"
@@ -109,8 +110,28 @@ public:
                                 const std::string &DeviceType, const std::string &DeviceName);
     void UpDateStatusBar();
     void SetOffLine();
+    // Browser, navigation, themes, banner, help and about box (MainBrowser.cpp).
+    void Nav_BackClick(QObject *sender);
+    void AnteriorClick(QObject *sender);
+    void FormKeyUp(QObject *sender, int key, Qt::KeyboardModifiers shift);
+    void Nav_BackMouseMove(QObject *sender);
+    void BrowserDownloadBegin(QObject *sender);
+    void BrowserDownloadComplete(QObject *sender);
+    // ok: the page loaded; only a loaded page enters the address history.
+    void BrowserDocumentComplete(QObject *sender, bool ok);
+    void BrowserStatusTextChange(QObject *sender, const std::string &text);
     void SetMenuThemes();
+    void ThemesClick(QObject *item);
+    void BannerClick(QObject *sender);
+    void Ajuda_ItemClick(QObject *sender);
+    void Ajuda_SobreClick(QObject *sender);
+    void StatusBarClick(QObject *sender);
+    // Opens a web address in the browser (a bare host gets "http://"); any
+    // other address is refused with a beep.
     void BrowserNavigate(const std::string &url);
+    // The embedded browser, made when the browser page is first needed; null
+    // when the engine cannot run here (the page then says why).
+    platform::IWebBrowser *EnsureBrowser();
     // The loaded settings document; raises when none is loaded.
     std::shared_ptr<IXMLMuraltoType> Settings() const;
     std::string SiteHost() const;
@@ -169,6 +190,8 @@ public:
     TWallPaper *WallPaperJob = nullptr;
     std::unique_ptr<TNetConnection> NetConnection;
     platform::TThreadPtr<TSpyConnection> SpyConnection;
+    // The engine behind the `Browser` control; empty until first needed.
+    std::unique_ptr<platform::IWebBrowser> WebBrowser;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -190,6 +213,9 @@ private:
     // The progress window leaves the status bar before the window goes.
     void UndockProgress();
     void StartSpyConnection();
+    void SetUpBrowser();
+    // Set once making the browser failed: it is not tried again in this run.
+    bool m_browserFailed = false;
 };
 
 // The main window.

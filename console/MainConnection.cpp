@@ -87,13 +87,3 @@ void TConsole::SetOffLine() {
     ui->Temas->clear();
     NetConnection->Refreshed = false;
 }
-
-void TConsole::SetMenuThemes() {
-    // The Themes menu is built by the browser part of the console; until it
-    // exists the menu stays as it is.
-}
-
-void TConsole::BrowserNavigate(const std::string &url) {
-    // The embedded browser takes the address here; the placeholder keeps it.
-    ui->Browser->setProperty("LocationURL", QString::fromStdString(url));
-}

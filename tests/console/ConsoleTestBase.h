@@ -6,6 +6,7 @@
 #include "Main.h"
 
 #include "ConfigHome.h"
+#include "FakeWebBrowser.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
@@ -41,5 +42,6 @@ protected:
     testing_support::TempDir m_folder;
     testing_support::ScopedConfigHome m_configHome;
     testing_support::ScopedDialogs m_dialogs;
+    testing_support::ScopedFakeWebBrowser m_browser;
     std::unique_ptr<TConsole> m_console;
 };

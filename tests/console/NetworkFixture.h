@@ -11,6 +11,7 @@
 
 #include "ProgramFolder.h"
 #include "ConfigHome.h"
+#include "FakeWebBrowser.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
 #include "TestHttpServer.h"
@@ -160,6 +161,7 @@ protected:
     testing_support::TempDir m_folder;
     testing_support::ScopedConfigHome m_configHome;
     testing_support::ScopedDialogs m_dialogs;
+    testing_support::ScopedFakeWebBrowser m_browser;
     testing_support::TestHttpServer m_site;
     std::atomic<bool> m_online{false};
     std::unique_ptr<TConsole> m_console;

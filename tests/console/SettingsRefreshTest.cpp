@@ -60,7 +60,8 @@ TEST_F(NetworkFixture, HighSpeedComesOnlineAndRefreshesOncePerOnlinePeriod) {
     EXPECT_EQ(DownloadPicFile, m_folder.File("download.gif"));
     EXPECT_EQ(c.NetConnection->Extensions, (std::vector<std::string>{"jpg", "jpeg", "bmp", "php"}));
     EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
-    EXPECT_EQ(c.ui->Browser->property("LocationURL").toString().toStdString(), "http://" + m_site.HostPort() + "/");
+    ASSERT_NE(m_browser.last, nullptr);
+    EXPECT_EQ(m_browser.last->navigations, (std::vector<std::string>{"http://" + m_site.HostPort() + "/"}));
     EXPECT_FALSE(c.ui->Banner->pixmap().isNull());
     EXPECT_EQ(c.ui->Banner->toolTip().toStdString(), "Visite o site");
 

@@ -1,0 +1,297 @@
+// The embedded browser and its commands: the tool buttons and the Navegador
+// menu, the address box and its history, the status texts, the Themes menu,
+// the banner link, the help item, the about box and the status-bar click.
+
+#include "BrowsedPicture.h"
+#include "Main.h"
+#include "NetConnection.h"
+#include "ThemePages.h"
+
+#include "ui_Main.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Format.h"
+#include "platform/desktop/ShellOpen.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/EventTap.h"
+#include "platform/net/WebAddress.h"
+#include "shared/LanguageDocument.h"
+#include "shared/Unt_About.h"
+#include "shared/xml_def.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace platform;
+
+namespace {
+
+enum { msgBadPictureType = 14, msgAllowedExtensions = 15, msgOpening = 70, msgDone = 71 };
+
+// The tool controls whose hint shows in the status bar while the mouse is over them.
+const char *const HintedControls[] = {"Nav_Back", "Nav_Next",   "Nav_Stop", "Nav_Refresh", "Nav_Home",
+                                      "File_Open", "File_Close", "File_Save", "File_New",   "Preview",
+                                      "File_Frame", "CfgSetUp",  "AppExit",  "Nav_Go",     "Nav_AddToList"};
+
+// The browser page's controls whose focus shows that page.
+const char *const BrowserPageControls[] = {"Nav_Back", "Nav_Next", "Nav_Stop", "Nav_Refresh", "Nav_Home"};
+
+bool SameText(const std::string &a, const std::string &b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// Tag 16: the address box's text into the image set when its path ends in an
+// allowed extension.
+void AddBrowsedPicture(TConsole &c) {
+    const std::string url = c.ui->Nav_Url->text().toStdString();
+    for (int i = 0; i < c.ui->CheckList->Count(); ++i) {
+        if (SameText(c.ui->CheckList->Item(i), url))
+            return;
+    }
+    const std::vector<std::string> none;
+    const std::vector<std::string> &extensions = c.NetConnection ? c.NetConnection->Extensions : none;
+    if (HasAllowedExtension(url, extensions)) {
+        if (c.AddImageSetEntry(url) >= 0)
+            c.ui->Notebook->setCurrentIndex(0);
+        return;
+    }
+    MessageDlg(c.Msg(msgBadPictureType) + "\r" + Format(c.Msg(msgAllowedExtensions), {ExtensionList(extensions)}),
+               TMsgDlgType::mtInformation, mbOK);
+}
+
+} // namespace
+
+void TConsole::SetUpBrowser() {
+    const auto bind = [this](auto *source, auto signal, void (TConsole::*handler)(QObject *)) {
+        connect(source, signal, this, [this, source, handler] { Guarded(source, [&] { (this->*handler)(source); }); });
+    };
+    for (QToolButton *button : {ui->Nav_Back, ui->Nav_Next, ui->Nav_Stop, ui->Nav_Refresh, ui->Nav_Home, ui->Nav_Go,
+                                ui->Nav_AddToList})
+        bind(button, &QToolButton::clicked, &TConsole::Nav_BackClick);
+    for (QAction *item : {ui->Anterior, ui->Proximo, ui->Parar, ui->Atualizar, ui->Home})
+        bind(item, &QAction::triggered, &TConsole::AnteriorClick);
+    bind(ui->Ajuda_Item, &QAction::triggered, &TConsole::Ajuda_ItemClick);
+    bind(ui->Ajuda_Sobre, &QAction::triggered, &TConsole::Ajuda_SobreClick);
+
+    for (const char *name : HintedControls) {
+        if (auto *control = findChild<QWidget *>(name)) {
+            control->setMouseTracking(true);
+            TapEvents(control, {QEvent::Enter, QEvent::MouseMove}, [this](QObject *watched, QEvent *) {
+                Guarded(watched, [&] { Nav_BackMouseMove(watched); });
+                return false;
+            });
+        }
+    }
+    for (const char *name : BrowserPageControls) {
+        auto *control = findChild<QWidget *>(name);
+        control->setFocusPolicy(Qt::StrongFocus);
+        TapEvents(control, {QEvent::FocusIn}, [this](QObject *watched, QEvent *) {
+            Guarded(watched, [&] { Nav_BackEnter(watched); });
+            return false;
+        });
+    }
+    // The address box: focus shows the browser page; Enter opens the address.
+    for (QObject *part : {static_cast<QObject *>(ui->Nav_Url), static_cast<QObject *>(ui->Nav_Url->lineEdit())}) {
+        TapEvents(part, {QEvent::FocusIn}, [this](QObject *, QEvent *) {
+            Guarded(ui->Nav_Url, [&] { Nav_BackEnter(ui->Nav_Url); });
+            return false;
+        });
+    }
+    TapEvents(ui->Nav_Url->lineEdit(), {QEvent::KeyRelease}, [this](QObject *, QEvent *event) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key();
+        Guarded(this, [&] { FormKeyUp(this, code, key->modifiers()); });
+        return false;
+    });
+
+    TapEvents(ui->Banner, {QEvent::MouseButtonRelease}, [this](QObject *watched, QEvent *event) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            Guarded(watched, [&] { BannerClick(watched); });
+        return false;
+    });
+    TapEvents(StatusBar, {QEvent::MouseButtonRelease}, [this](QObject *watched, QEvent *) {
+        Guarded(watched, [&] { StatusBarClick(watched); });
+        return false;
+    });
+
+    // The engine starts when the browser page is first shown.
+    connect(ui->Notebook, &QStackedWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            EnsureBrowser();
+    });
+}
+
+IWebBrowser *TConsole::EnsureBrowser() {
+    if (WebBrowser || m_browserFailed)
+        return WebBrowser.get();
+    try {
+        std::unique_ptr<IWebBrowser> browser = CreateWebBrowser(ui->Browser);
+        ui->Browser->layout()->addWidget(browser->View());
+        browser->OnDownloadBegin = [this] { Guarded(ui->Browser, [&] { BrowserDownloadBegin(ui->Browser); }); };
+        browser->OnDocumentComplete = [this](bool ok) {
+            Guarded(ui->Browser, [&] { BrowserDocumentComplete(ui->Browser, ok); });
+        };
+        browser->OnStatusTextChange = [this](const std::string &text) {
+            Guarded(ui->Browser, [&] { BrowserStatusTextChange(ui->Browser, text); });
+        };
+        WebBrowser = std::move(browser);
+    } catch (const std::exception &e) {
+        // The console goes on without a browser; the page says why.
+        m_browserFailed = true;
+        ui->BrowserProblem->setText(ui->BrowserProblem->text() + "\n" + QString::fromStdString(e.what()));
+        ui->BrowserProblem->show();
+    }
+    return WebBrowser.get();
+}
+
+void TConsole::Nav_BackClick(QObject *sender) {
+    // Whatever a command raises is ignored.
+    try {
+        switch (sender ? sender->property("Tag").toInt() : -1) {
+        case 10:
+            if (IWebBrowser *browser = EnsureBrowser())
+                browser->GoBack();
+            break;
+        case 11:
+            if (IWebBrowser *browser = EnsureBrowser())
+                browser->GoForward();
+            break;
+        case 12:
+            if (IWebBrowser *browser = EnsureBrowser())
+                browser->Stop();
+            break;
+        case 13:
+            if (IWebBrowser *browser = EnsureBrowser())
+                browser->Refresh();
+            break;
+        case 14:
+            BrowserNavigate(Settings()->Get_Systargets()->Get_Homeurl());
+            break;
+        case 15:
+            BrowserNavigate(ui->Nav_Url->text().toStdString());
+            break;
+        case 16:
+            AddBrowsedPicture(*this);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+}
+
+void TConsole::AnteriorClick(QObject *sender) {
+    QToolButton *const buttons[] = {ui->Nav_Back, ui->Nav_Next, ui->Nav_Stop, ui->Nav_Refresh, ui->Nav_Home};
+    const int tag = sender ? sender->property("Tag").toInt() : -1;
+    if (tag >= 0 && tag < 5)
+        Nav_BackClick(buttons[tag]);
+}
+
+void TConsole::FormKeyUp(QObject *, int key, Qt::KeyboardModifiers) {
+    const bool urlFocused = ui->Nav_Url->hasFocus() || ui->Nav_Url->lineEdit()->hasFocus();
+    if (key == 13 && urlFocused && !ui->Nav_Url->text().isEmpty())
+        Nav_BackClick(ui->Nav_Go);
+}
+
+void TConsole::Nav_BackMouseMove(QObject *sender) {
+    StatusBar->SetPanelText(1, sender->property("toolTip").toString().toStdString());
+}
+
+void TConsole::BrowserDownloadBegin(QObject *) { StatusBar->SetPanelText(1, Msg(msgOpening)); }
+
+void TConsole::BrowserDownloadComplete(QObject *) {
+    const std::string location = WebBrowser ? WebBrowser->LocationURL() : std::string();
+    ui->Nav_Url->setText(QString::fromStdString(location));
+    if (!location.empty())
+        ui->Nav_Url->AddToHistory(location);
+    StatusBar->SetPanelText(1, Msg(msgDone));
+}
+
+void TConsole::BrowserDocumentComplete(QObject *sender, bool ok) {
+    if (ok) {
+        BrowserDownloadComplete(sender);
+        return;
+    }
+    // A page that failed shows its address but does not enter the history.
+    ui->Nav_Url->setText(QString::fromStdString(WebBrowser ? WebBrowser->LocationURL() : std::string()));
+    StatusBar->SetPanelText(1, Msg(msgDone));
+}
+
+void TConsole::BrowserStatusTextChange(QObject *, const std::string &text) { StatusBar->SetPanelText(1, text); }
+
+void TConsole::BrowserNavigate(const std::string &url) {
+    const std::optional<std::string> address = WebAddress(url);
+    if (!address) {
+        Beep();
+        return;
+    }
+    if (IWebBrowser *browser = EnsureBrowser())
+        browser->Navigate(*address);
+}
+
+void TConsole::SetMenuThemes() {
+    ui->Temas->clear();
+    const std::vector<std::string> names = ThemeNames(*Settings()->Get_Themes()->Get_Lines());
+    int number = 0;
+    for (const std::string &name : names) {
+        QAction *item = ui->Temas->addAction(QString::fromStdString(ThemeCaption(name)));
+        item->setObjectName(QString("Theme%1").arg(++number));
+        // The real name, for the page address and for the settings dialog's theme list.
+        item->setData(QString::fromStdString(name));
+        connect(item, &QAction::triggered, this, [this, item] { Guarded(item, [&] { ThemesClick(item); }); });
+    }
+}
+
+void TConsole::ThemesClick(QObject *item) {
+    const auto *action = qobject_cast<QAction *>(item);
+    if (!action)
+        return;
+    auto themes = Settings()->Get_Themes();
+    const std::string address =
+        ThemePageAddress(themes->Get_Location(), action->data().toString().toStdString(), themes->Get_Document());
+    ui->Notebook->setCurrentIndex(1);
+    BrowserNavigate(address);
+}
+
+void TConsole::BannerClick(QObject *) {
+    const std::string url = Settings()->Get_Banner()->Get_Url();
+    if (!url.empty())
+        ShellOpen(url);
+}
+
+void TConsole::Ajuda_ItemClick(QObject *) {
+    // No help viewer exists here.
+    Beep();
+}
+
+void TConsole::Ajuda_SobreClick(QObject *) {
+    std::string mail, site;
+    if (ConfigXML) {
+        mail = ConfigXML->Get_Systargets()->Get_Mailto();
+        site = ConfigXML->Get_Systargets()->Get_Host();
+    }
+    QPointer<TAboutBox> box = new TAboutBox();
+    AboutBox = box;
+    box->SetCaption(FileDescriptor.FileDescription);
+    box->SetMailDress(mail);
+    box->SetSiteDress(site);
+    if (!Cfg.Lang.empty()) {
+        try {
+            if (!LangXML)
+                throw EXMLDocError("No language document is loaded");
+            std::string text = LangXML->Get_Main()->Get_About()->Get_Copyright()->Get_Text();
+            std::replace(text.begin(), text.end(), '|', '\n');
+            box->SetCopyright(text);
+        } catch (...) {
+            // The built-in copyright stays.
+        }
+    }
+    box->exec();
+    // Closing frees the box; a box the loop did not close goes here.
+    if (box)
+        box->deleteLater();
+}
+
+void TConsole::StatusBarClick(QObject *) { StatusBar->SetPanelText(1, ""); }

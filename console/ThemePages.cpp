@@ -1,0 +1,97 @@
+#include "ThemePages.h"
+
+#include "shared/xml_def.h"
+
+#include <array>
+#include <utility>
+
+std::vector<std::string> ThemeNames(IXMLLinesType &lines) {
+    std::vector<std::string> names;
+    const int count = lines.Count();
+    for (int i = 0; i < count && names.size() < MaxThemes; ++i) {
+        std::string name = lines.Item(i)->Text();
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string ThemeCaption(const std::string &name) {
+    std::string caption;
+    for (char c : name) {
+        caption += c;
+        if (c == '&')
+            caption += '&';
+    }
+    return caption;
+}
+
+std::string FoldThemeText(const std::string &text) {
+    // UTF-8 forms of the accented letters and their plain letters.
+    static const std::array<std::pair<const char *, char>, 36> accents = {{
+        {"ã", 'a'}, {"â", 'a'}, {"á", 'a'}, {"à", 'a'}, {"Ã", 'a'}, {"Â", 'a'}, {"Á", 'a'}, {"À", 'a'},
+        {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"É", 'e'}, {"È", 'e'}, {"Ê", 'e'},
+        {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"Í", 'i'}, {"Ì", 'i'}, {"Î", 'i'},
+        {"õ", 'o'}, {"ô", 'o'}, {"ó", 'o'}, {"ò", 'o'}, {"Õ", 'o'}, {"Ô", 'o'}, {"Ó", 'o'}, {"Ò", 'o'},
+        {"û", 'u'}, {"ú", 'u'}, {"ù", 'u'}, {"Û", 'u'}, {"Ú", 'u'}, {"Ù", 'u'},
+        {"ç", 'c'}, {"Ç", 'c'},
+    }};
+    std::string folded;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c >= 'A' && c <= 'Z') {
+            folded += static_cast<char>(c - 'A' + 'a');
+            ++i;
+            continue;
+        }
+        if (c == '&') {
+            ++i;
+            continue;
+        }
+        if (c == ' ') {
+            folded += '_';
+            ++i;
+            continue;
+        }
+        bool replaced = false;
+        for (const auto &[form, plain] : accents) {
+            const std::string_view f(form);
+            if (text.compare(i, f.size(), f) == 0) {
+                folded += plain;
+                i += f.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            folded += c;
+            ++i;
+        }
+    }
+    return folded;
+}
+
+namespace {
+
+std::string PercentEncodeSegment(const std::string &segment) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : segment) {
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+} // namespace
+
+std::string ThemePageAddress(const std::string &location, const std::string &name, const std::string &document) {
+    return FoldThemeText(location) + PercentEncodeSegment(FoldThemeText(name)) + "/" + FoldThemeText(document);
+}

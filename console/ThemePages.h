@@ -1,0 +1,30 @@
+#pragma once
+// The Themes menu's data: the theme names of the settings document and the
+// address of a theme's page on the site.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class IXMLLinesType;
+
+// At most this many themes make the menu.
+constexpr std::size_t MaxThemes = 500;
+
+// The text of each `line` of themes/lines, in order; empty lines are no
+// themes; the first MaxThemes names count.
+std::vector<std::string> ThemeNames(IXMLLinesType &lines);
+
+// A theme name as a menu caption: "&" shows as itself instead of marking a
+// shortcut letter.
+std::string ThemeCaption(const std::string &name);
+
+// The site's folding of theme addresses: letters A to Z in lower case, every
+// "&" removed, blanks as "_", and the accented letters of Portuguese (either
+// case) as their plain lower-case letter; other letters stay.
+std::string FoldThemeText(const std::string &text);
+
+// location + name + "/" + document, folded; the name's path segment is
+// percent-encoded after folding, so that no letter of a name can change the
+// shape of the address.
+std::string ThemePageAddress(const std::string &location, const std::string &name, const std::string &document);

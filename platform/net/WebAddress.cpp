@@ -1,0 +1,57 @@
+#include "platform/net/WebAddress.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+bool StartsWithNoCase(const std::string &text, const std::string &prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char p, char t) { return p == std::tolower(static_cast<unsigned char>(t)); });
+}
+
+// A host name, optionally with a port: letters, digits, dots and hyphens.
+bool IsBareHost(const std::string &address) {
+    const std::size_t end = std::min(address.find_first_of("/?#"), address.size());
+    const std::string host = address.substr(0, end);
+    if (host.empty() || !std::isalnum(static_cast<unsigned char>(host[0])))
+        return false;
+    const std::size_t colon = host.find(':');
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(host[i]);
+        if (colon != std::string::npos && i > colon) {
+            if (!std::isdigit(c))
+                return false;
+        } else if (i != colon && !std::isalnum(c) && c != '.' && c != '-') {
+            return false;
+        }
+    }
+    return colon != host.size() - 1;
+}
+
+} // namespace
+
+std::optional<std::string> WebAddress(const std::string &address) {
+    for (unsigned char c : address) {
+        if (c < 0x20 || c == 0x7F)
+            return std::nullopt;
+    }
+    if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")) {
+        const std::size_t start = address.find("//") + 2;
+        return start < address.size() ? std::optional<std::string>(address) : std::nullopt;
+    }
+    if (IsBareHost(address))
+        return "http://" + address;
+    return std::nullopt;
+}
+
+bool IsWebScheme(const std::string &scheme) {
+    std::string lower(scheme);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == "http" || lower == "https";
+}
+
+} // namespace platform

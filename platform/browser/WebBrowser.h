@@ -19,7 +19,7 @@ class QWidget;
 namespace platform {
 
 // The browser engine cannot run here; the message says why.
-MURALTO_EXCEPTION(EWebBrowserUnavailable, Exception)
+MURALTO_EXCEPTION(EWebBrowserUnavailable, Exception, ERROR_INTERNAL_ERROR_CODE)
 
 class IWebBrowser {
 public:

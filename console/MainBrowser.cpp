@@ -233,7 +233,7 @@ void TConsole::BrowserNavigate(const std::string &url) {
 
 void TConsole::SetMenuThemes() {
     ui->Temas->clear();
-    const std::vector<std::string> names = ThemeNames(*Settings()->Get_Themes()->Get_Lines());
+    const std::vector<std::string> names = ThemeNamesOf(*Settings()->Get_Themes()->Get_Lines());
     int number = 0;
     for (const std::string &name : names) {
         QAction *item = ui->Temas->addAction(QString::fromStdString(ThemeCaption(name)));

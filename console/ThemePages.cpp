@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-std::vector<std::string> ThemeNames(IXMLLinesType &lines) {
+std::vector<std::string> ThemeNamesOf(IXMLLinesType &lines) {
     std::vector<std::string> names;
     const int count = lines.Count();
     for (int i = 0; i < count && names.size() < MaxThemes; ++i) {

@@ -13,7 +13,7 @@ constexpr std::size_t MaxThemes = 500;
 
 // The text of each `line` of themes/lines, in order; empty lines are no
 // themes; the first MaxThemes names count.
-std::vector<std::string> ThemeNames(IXMLLinesType &lines);
+std::vector<std::string> ThemeNamesOf(IXMLLinesType &lines);
 
 // A theme name as a menu caption: "&" shows as itself instead of marking a
 // shortcut letter.

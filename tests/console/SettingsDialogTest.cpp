@@ -533,6 +533,9 @@ TEST_F(SettingsDialog, LanguageListComesFromTheProgramFolder) {
 TEST_F(SettingsDialog, ThemeListComesFromTheThemesMenuWithRealNames) {
     TConsole &c = Start();
     c.SpyConnection.reset();
+    // The menu as the settings file built it at start-up, then emptied.
+    ASSERT_FALSE(c.ui->Temas->actions().isEmpty());
+    c.ui->Temas->clear();
     Run(c, [](TCfgForm &f) {
         EXPECT_EQ(Items(f.ui->ThemesList), QStringList{""}) << "an empty menu gives the empty item";
         f.ui->Btn_Cancel->click();

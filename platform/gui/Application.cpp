@@ -24,8 +24,9 @@ TApplication::~TApplication() {
 
 void TApplication::SetTitle(const std::string &title) {
     m_title = title;
+    // Only the name: a display name would make Qt append " — <name>" to the
+    // title of every window the window system shows.
     setApplicationName(QString::fromStdString(title));
-    setApplicationDisplayName(QString::fromStdString(title));
 }
 
 void TApplication::SetHintHidePause(int ms) { m_hintHidePause = ms; }

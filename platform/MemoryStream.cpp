@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Exceptions.h"
 #include "LastError.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,12 +31,12 @@ std::size_t TMemoryStream::Read(void *data, std::size_t count) {
 }
 
 void TMemoryStream::LoadFromFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes)) {
         const int err = errno;
         throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
     }
-    m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m_data.assign(bytes.begin(), bytes.end());
     m_position = 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "LastError.h"
+#include "RegularFile.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -171,15 +172,12 @@ TXMLDocument::TXMLDocument(Private, xmlDoc *doc, std::string fileName)
 TXMLDocument::~TXMLDocument() { xmlFreeDoc(m_doc); }
 
 std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromFile(const std::string &fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!ReadRegularFile(fileName, bytes)) {
         const int err = errno;
         throw EDOMParseError("The file \"" + fileName + "\" cannot be opened: " + std::strerror(err),
                              LastErrorFromErrno(err));
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EDOMParseError("The file \"" + fileName + "\" cannot be read", ERROR_READ_FAULT_CODE);
     return std::make_shared<TXMLDocument>(Private{}, Parse(bytes, fileName), fileName);
 }
 

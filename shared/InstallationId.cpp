@@ -1,5 +1,7 @@
 #include "InstallationId.h"
 
+#include "platform/RegularFile.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -32,8 +34,9 @@ bool Valid(const std::string &id) {
 }
 
 std::string ReadId(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!platform::ReadRegularFile(path, text, 4096))
+        return {};
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.pop_back();
     return Valid(text) ? text : std::string();

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
+#include "platform/RegularFile.h"
 
 #include <array>
 #include <cerrno>
@@ -452,7 +453,7 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string &path, std::size_t m
     auto openError = [&](int err) {
         return EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         throw openError(errno);
     struct FdCloser {
@@ -462,8 +463,6 @@ std::vector<std::uint8_t> ReadPictureFile(const std::string &path, std::size_t m
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw openError(errno);
-    if (S_ISDIR(st.st_mode))
-        throw openError(EISDIR);
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxSize) {
         throw EInvalidGraphic("The picture file is too large");
     }

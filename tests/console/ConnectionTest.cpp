@@ -14,63 +14,6 @@ using namespace platform;
 
 namespace {
 
-// Answers every echo from the pinged address itself, or as told.
-void EchoFrom(std::function<TReplyStatus(const std::string &)> answer) {
-    SetIcmpEchoFactoryForTesting([answer] { return std::make_unique<FakeEcho>(answer); });
-}
-
-TReplyStatus Reply(TReplyStatusType type, const std::string &from) {
-    TReplyStatus r;
-    r.ReplyStatusType = type;
-    r.FromIpAddress = from;
-    return r;
-}
-
-// A remote-access library with one connection whose server address is known
-// (or not).
-class OneLinkLoader : public RasLoader {
-public:
-    explicit OneLinkLoader(std::string server, int links = 1) : m_server(std::move(server)), m_links(links) {}
-    std::shared_ptr<RasLibrary> LoadLibrary(const std::string &name) override {
-        if (name != "rasapi32.dll")
-            return nullptr;
-        struct Lib : RasLibrary {
-            std::string server;
-            int links;
-            RasProc GetProcAddress(const std::string &n) override {
-                if (n == "RasEnumConnectionsA")
-                    return RasEnumConnectionsProc([this](std::vector<TRasConn> &out, std::size_t) {
-                        for (int i = 0; i < links; ++i)
-                            out.push_back({100 + i, "Provedor", "modem", "ppp" + std::to_string(i)});
-                        return 0;
-                    });
-                if (n == "RasGetConnectStatusA")
-                    return RasGetConnectStatusProc([](std::int32_t, TRasConnStatusA &s) {
-                        s.rasconnstate = RASCS_Connected;
-                        return 0;
-                    });
-                if (n == "RasGetProjectionInfoA")
-                    return RasGetProjectionInfoProc([this](std::int32_t, std::int32_t, TRasPppIp &ip) {
-                        if (server.empty())
-                            return 731;
-                        ip.szIpAddress = "10.0.0.2";
-                        ip.szServerIpAddress = server;
-                        return 0;
-                    });
-                return std::monostate{};
-            }
-        };
-        auto lib = std::make_shared<Lib>();
-        lib->server = m_server;
-        lib->links = m_links;
-        return lib;
-    }
-
-private:
-    std::string m_server;
-    int m_links;
-};
-
 struct SetUpRow {
     std::string host;
     int port;

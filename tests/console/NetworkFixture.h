@@ -14,6 +14,7 @@
 #include "FakeWebBrowser.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
+#include "NetworkSupport.h"
 #include "TestHttpServer.h"
 
 #include "platform/AppPath.h"
@@ -36,65 +37,6 @@
 #include <functional>
 #include <optional>
 #include <thread>
-
-// A 1x1 GIF: what the site serves as its banner.
-inline const std::string &GifBytes() {
-    static const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80,
-                                          0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, '!',  0xf9, 0x04,
-                                          0x01, 0x00, 0x00, 0x00, 0x00, ',',  0x00, 0x00, 0x00, 0x00, 0x01,
-                                          0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 'D',  0x01, 0x00, ';'};
-    static const std::string gif(reinterpret_cast<const char *>(bytes), sizeof bytes);
-    return gif;
-}
-
-struct SiteNames {
-    std::string banner = "/imagens/banner.gif";
-    std::string minibanner = "/imagens/minibanner.gif";
-    std::string downloadpic = "/imagens/download.gif";
-    std::string extensions = "jpg;jpeg;bmp;php";
-};
-
-// A settings file whose addresses all point at host ("127.0.0.1:<port>", or a
-// name reached through a proxy).
-inline std::string SiteSettings(const std::string &host, const SiteNames &n = {}) {
-    const std::string base = "http://" + host;
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto>\n"
-           "  <sysdef><appname>Muralto</appname><version>2.0.3.10</version></sysdef>\n"
-           "  <systargets>\n    <host>" + host + "</host>\n    <netfile>" + base + "/download/muralto.xml</netfile>\n"
-           "    <homeurl>" + base + "/</homeurl>\n    <downloadpic>" + (n.downloadpic.empty() ? "" : base + n.downloadpic) +
-           "</downloadpic>\n    <extensions>" + n.extensions + "</extensions>\n  </systargets>\n"
-           "  <themes><location>" + base + "/temas/</location><document>index.php</document><lines><line>Paisagens</line></lines></themes>\n"
-           "  <banner><url>" + base + "/</url><picture>" + (n.banner.empty() ? "" : base + n.banner) +
-           "</picture><hint>Visite o site</hint></banner>\n"
-           "  <minibanner><url>" + base + "/</url><picture>" + (n.minibanner.empty() ? "" : base + n.minibanner) +
-           "</picture><hint>Mini</hint></minibanner>\n</muralto>\n";
-}
-
-class FakeEcho : public platform::IcmpEcho {
-public:
-    explicit FakeEcho(std::function<platform::TReplyStatus(const std::string &)> answer) : m_answer(std::move(answer)) {}
-    platform::TReplyStatus Echo(const std::string &address, int, const std::atomic<bool> &) override {
-        return m_answer(address);
-    }
-
-private:
-    std::function<platform::TReplyStatus(const std::string &)> m_answer;
-};
-
-inline bool PumpUntil(const std::function<bool()> &pred, int ms = 8000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-inline void PumpFor(int ms) {
-    PumpUntil([] { return false; }, ms);
-}
 
 class NetworkFixture : public ::testing::Test {
 protected:

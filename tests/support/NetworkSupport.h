@@ -1,0 +1,136 @@
+#pragma once
+// What the network tests of both programs use: a site's settings file whose
+// addresses point at a test server, its banner picture, an ICMP echo that
+// answers as told, and pumping the main thread's events until a condition
+// holds.
+
+#include "platform/net/IdIcmpClient.h"
+#include "platform/net/Ras.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+#include <string>
+#include <thread>
+
+// A 1x1 GIF: what the site serves as its banner.
+inline const std::string &GifBytes() {
+    static const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80,
+                                          0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, '!',  0xf9, 0x04,
+                                          0x01, 0x00, 0x00, 0x00, 0x00, ',',  0x00, 0x00, 0x00, 0x00, 0x01,
+                                          0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 'D',  0x01, 0x00, ';'};
+    static const std::string gif(reinterpret_cast<const char *>(bytes), sizeof bytes);
+    return gif;
+}
+
+struct SiteNames {
+    std::string banner = "/imagens/banner.gif";
+    std::string minibanner = "/imagens/minibanner.gif";
+    std::string downloadpic = "/imagens/download.gif";
+    std::string extensions = "jpg;jpeg;bmp;php";
+};
+
+// A settings file whose addresses all point at host ("127.0.0.1:<port>", or a
+// name reached through a proxy).
+inline std::string SiteSettings(const std::string &host, const SiteNames &n = {}) {
+    const std::string base = "http://" + host;
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto>\n"
+           "  <sysdef><appname>Muralto</appname><version>2.0.3.10</version></sysdef>\n"
+           "  <systargets>\n    <host>" + host + "</host>\n    <netfile>" + base + "/download/muralto.xml</netfile>\n"
+           "    <homeurl>" + base + "/</homeurl>\n    <downloadpic>" + (n.downloadpic.empty() ? "" : base + n.downloadpic) +
+           "</downloadpic>\n    <extensions>" + n.extensions + "</extensions>\n  </systargets>\n"
+           "  <themes><location>" + base + "/temas/</location><document>index.php</document><lines><line>Paisagens</line></lines></themes>\n"
+           "  <banner><url>" + base + "/</url><picture>" + (n.banner.empty() ? "" : base + n.banner) +
+           "</picture><hint>Visite o site</hint></banner>\n"
+           "  <minibanner><url>" + base + "/</url><picture>" + (n.minibanner.empty() ? "" : base + n.minibanner) +
+           "</picture><hint>Mini</hint></minibanner>\n</muralto>\n";
+}
+
+class FakeEcho : public platform::IcmpEcho {
+public:
+    explicit FakeEcho(std::function<platform::TReplyStatus(const std::string &)> answer) : m_answer(std::move(answer)) {}
+    platform::TReplyStatus Echo(const std::string &address, int, const std::atomic<bool> &) override {
+        return m_answer(address);
+    }
+
+private:
+    std::function<platform::TReplyStatus(const std::string &)> m_answer;
+};
+
+// Answers every echo from the pinged address itself, or as told.
+inline void EchoFrom(std::function<platform::TReplyStatus(const std::string &)> answer) {
+    platform::SetIcmpEchoFactoryForTesting([answer] { return std::make_unique<FakeEcho>(answer); });
+}
+
+inline platform::TReplyStatus Reply(platform::TReplyStatusType type, const std::string &from) {
+    platform::TReplyStatus r;
+    r.ReplyStatusType = type;
+    r.FromIpAddress = from;
+    return r;
+}
+
+// A remote-access library with one connection whose server address is known
+// (or not).
+class OneLinkLoader : public platform::RasLoader {
+public:
+    explicit OneLinkLoader(std::string server, int links = 1) : m_server(std::move(server)), m_links(links) {}
+    std::shared_ptr<platform::RasLibrary> LoadLibrary(const std::string &name) override {
+        if (name != "rasapi32.dll")
+            return nullptr;
+        struct Lib : platform::RasLibrary {
+            std::string server;
+            int links;
+            platform::RasProc GetProcAddress(const std::string &n) override {
+                if (n == "RasEnumConnectionsA")
+                    return platform::RasEnumConnectionsProc([this](std::vector<platform::TRasConn> &out, std::size_t) {
+                        for (int i = 0; i < links; ++i)
+                            out.push_back({100 + i, "Provedor", "modem", "ppp" + std::to_string(i)});
+                        return 0;
+                    });
+                if (n == "RasGetConnectStatusA")
+                    return platform::RasGetConnectStatusProc([](std::int32_t, platform::TRasConnStatusA &s) {
+                        s.rasconnstate = platform::RASCS_Connected;
+                        return 0;
+                    });
+                if (n == "RasGetProjectionInfoA")
+                    return platform::RasGetProjectionInfoProc([this](std::int32_t, std::int32_t, platform::TRasPppIp &ip) {
+                        if (server.empty())
+                            return 731;
+                        ip.szIpAddress = "10.0.0.2";
+                        ip.szServerIpAddress = server;
+                        return 0;
+                    });
+                return std::monostate{};
+            }
+        };
+        auto lib = std::make_shared<Lib>();
+        lib->server = m_server;
+        lib->links = m_links;
+        return lib;
+    }
+
+private:
+    std::string m_server;
+    int m_links;
+};
+
+inline bool PumpUntil(const std::function<bool()> &pred, int ms = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}

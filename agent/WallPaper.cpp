@@ -213,7 +213,7 @@ void TWallPaper::Apply(TRun &run) {
     TBitmap &work = m_host.WallBitmap();
     work = std::move(run.decoded);
     WriteWallpaperFile(work, WallpaperFile);
-    ApplyWallpaperFile(WallpaperFile);
+    ApplyWallpaperFile(WallpaperFile, work);
 
     // The change is recorded before any text is formatted, so a text that
     // cannot be built never loses it.

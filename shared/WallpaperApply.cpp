@@ -74,6 +74,10 @@ void WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) 
 
 void ApplyWallpaperFile(const std::string &file) { platform::SetDesktopWallpaper(file); }
 
+void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work) {
+    platform::SetDesktopWallpaper(file, work);
+}
+
 std::string CounterRequestUrl(const std::string &host, const std::string &installationId, bool afterDownload) {
     return "http://" + host + "/users/accesscount.php?id=" + installationId + (afterDownload ? "&dld=1" : "");
 }

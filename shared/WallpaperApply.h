@@ -41,6 +41,9 @@ void WriteWallpaperFile(const platform::TBitmap &work, const std::string &file);
 
 // Hands the file to the desktop; what the desktop made of it is not checked.
 void ApplyWallpaperFile(const std::string &file);
+// The same, with the work bitmap the file was just written from, so a desktop
+// drawn by the program itself does not read and decode the file again.
+void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work);
 
 // The download-counter request: "http://" + host + "/users/accesscount.php?id="
 // + the installation identifier, with "&dld=1" after a picture download.

@@ -249,6 +249,7 @@ class X11Backend : public IDesktopWallpaper {
 public:
     std::string Key() const override { return "x11"; }
     bool SetWallpaper(const std::string &bitmapFile) override { return SetX11RootPicture(bitmapFile); }
+    bool SetWallpaperPicture(const std::string &, const TBitmap &picture) override { return SetX11RootPicture(picture); }
 };
 
 class NoBackend : public IDesktopWallpaper {
@@ -308,6 +309,14 @@ std::unique_ptr<IDesktopWallpaper> CreateDesktopWallpaper(const std::string &key
 bool SetDesktopWallpaper(const std::string &bitmapFile) {
     try {
         return CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))->SetWallpaper(bitmapFile);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool SetDesktopWallpaper(const std::string &bitmapFile, const TBitmap &picture) {
+    try {
+        return CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))->SetWallpaperPicture(bitmapFile, picture);
     } catch (const std::exception &) {
         return false;
     }

@@ -16,12 +16,17 @@
 
 namespace platform {
 
+class TBitmap;
+
 class IDesktopWallpaper {
 public:
     virtual ~IDesktopWallpaper() = default;
     virtual std::string Key() const = 0;
     // Shows the bitmap file as the wallpaper; false when that failed.
     virtual bool SetWallpaper(const std::string &bitmapFile) = 0;
+    // The same, given also the picture the file holds: a backend that draws
+    // the picture itself takes it from memory instead of reading the file again.
+    virtual bool SetWallpaperPicture(const std::string &bitmapFile, const TBitmap &) { return SetWallpaper(bitmapFile); }
 };
 
 using TEnvironment = std::map<std::string, std::string>;
@@ -38,6 +43,8 @@ std::unique_ptr<IDesktopWallpaper> CreateDesktopWallpaper(const std::string &key
 // Chooses the backend for the running session and hands the file over. The
 // result is not an error: callers go on whatever the desktop made of it.
 bool SetDesktopWallpaper(const std::string &bitmapFile);
+// The same with the picture the file was just written from.
+bool SetDesktopWallpaper(const std::string &bitmapFile, const TBitmap &picture);
 
 // How long one desktop tool may run.
 constexpr int kDesktopToolTimeoutMs = 10000;

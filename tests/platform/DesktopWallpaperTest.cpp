@@ -198,6 +198,12 @@ TEST_F(DesktopBackends, FailingToolIsReportedAsFailure) {
     EXPECT_FALSE(CreateDesktopWallpaper("kde")->SetWallpaper(m_picture));
 }
 
+TEST_F(DesktopBackends, ToolsGetTheFileAlsoWhenThePictureIsInMemory) {
+    ASSERT_TRUE(CreateDesktopWallpaper("kde")->SetWallpaperPicture(m_picture, SolidBlocks(4, 4, 1, 1)));
+    ASSERT_EQ(m_runner->runs.size(), 1u);
+    EXPECT_EQ(m_runner->runs[0][0], "plasma-apply-wallpaperimage");
+}
+
 TEST_F(DesktopBackends, ForcedNoneRunsNothing) {
     ScopedEnv forced("MURALTO_DESKTOP", std::string("none"));
     EXPECT_FALSE(SetDesktopWallpaper(m_picture));

@@ -138,6 +138,15 @@ TEST_F(BareX, HandOverThroughTheForcedBackend) {
     EXPECT_EQ(Root(60, 44), Block(1, 1));
 }
 
+TEST_F(BareX, HandOverWithThePictureInMemoryDrawsThatPicture) {
+    ScopedEnv forced("MURALTO_DESKTOP", std::string("x11"));
+    // The file is not read again: the picture given stands for it.
+    WriteFileBytes(m_dir.File("wallpaper.bmp"), "not read");
+    ASSERT_TRUE(SetDesktopWallpaper(m_dir.File("wallpaper.bmp"), SolidBlocks(kScreenWidth, kScreenHeight, 2, 2)));
+    EXPECT_EQ(Root(5, 5), Block(0, 0));
+    EXPECT_EQ(Root(60, 44), Block(1, 1));
+}
+
 TEST(BareXWithoutServer, FailsQuietly) {
     ScopedEnv display("DISPLAY", std::string(":9999"));
     EXPECT_FALSE(SetX11RootPicture(SolidBlocks(8, 6, 1, 1)));

@@ -61,33 +61,53 @@ std::vector<int> Edges(int dest, int source, double scale) {
 }
 
 // Fills the image with the picture scaled to cover it: each screen pixel is
-// the mean of the picture pixels it covers.
+// the mean of the picture pixels it covers. The picture rows of one screen row
+// are first added up column by column in one pass over memory, then the
+// columns of each screen pixel.
 void Scale(const TBitmap &picture, XImage *image, int width, int height, const Visual *visual) {
     const double scale = std::max(static_cast<double>(width) / picture.Width(),
                                   static_cast<double>(height) / picture.Height());
     const std::vector<int> xs = Edges(width, picture.Width(), scale);
     const std::vector<int> ys = Edges(height, picture.Height(), scale);
     const ChannelOfMask red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+    // 32-bit pixels in the machine's own byte order are stored directly.
+    const std::uint32_t probe = 1;
+    const bool littleEndian = *reinterpret_cast<const std::uint8_t *>(&probe) == 1;
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == (littleEndian ? LSBFirst : MSBFirst);
+    // Only the columns the screen shows are added up.
+    const std::size_t first = static_cast<std::size_t>(std::min(xs.front(), picture.Width() - 1)) * 3;
+    const std::size_t last = static_cast<std::size_t>(std::min(xs.back() + 1, picture.Width())) * 3;
+    std::vector<std::uint64_t> columns(static_cast<std::size_t>(picture.Width()) * 3);
     for (int dy = 0; dy < height; ++dy) {
         const int y0 = std::min(ys[dy], picture.Height() - 1);
         const int y1 = std::max(ys[dy + 1], y0 + 1);
+        std::fill(columns.begin() + static_cast<std::ptrdiff_t>(first), columns.begin() + static_cast<std::ptrdiff_t>(last), 0);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t *p = picture.ScanLine(y);
+            for (std::size_t i = first; i < last; ++i)
+                columns[i] += p[i];
+        }
+        auto *row = reinterpret_cast<std::uint32_t *>(image->data + static_cast<std::size_t>(dy) * image->bytes_per_line);
         for (int dx = 0; dx < width; ++dx) {
             const int x0 = std::min(xs[dx], picture.Width() - 1);
             const int x1 = std::max(xs[dx + 1], x0 + 1);
             std::uint64_t sum[3] = {0, 0, 0};
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t *p = picture.ScanLine(y) + x0 * 3;
-                for (int x = x0; x < x1; ++x, p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
+            for (const std::uint64_t *c = &columns[static_cast<std::size_t>(x0) * 3],
+                                     *end = &columns[static_cast<std::size_t>(x1) * 3];
+                 c != end; c += 3) {
+                sum[0] += c[0];
+                sum[1] += c[1];
+                sum[2] += c[2];
             }
             const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
             const unsigned b = static_cast<unsigned>((sum[0] + n / 2) / n);
             const unsigned g = static_cast<unsigned>((sum[1] + n / 2) / n);
             const unsigned r = static_cast<unsigned>((sum[2] + n / 2) / n);
-            XPutPixel(image, dx, dy, red.Put(r) | green.Put(g) | blue.Put(b));
+            const unsigned long value = red.Put(r) | green.Put(g) | blue.Put(b);
+            if (direct)
+                row[dx] = static_cast<std::uint32_t>(value);
+            else
+                XPutPixel(image, dx, dy, value);
         }
     }
 }

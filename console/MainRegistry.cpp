@@ -14,15 +14,9 @@ using namespace platform;
 
 namespace {
 
-struct DesignedLine {
-    const char *name;
-    const char *value;
-    const char *type;
-};
-
 // The registry component's lines, in line order. The middle part is only a
 // designed default: reads ignore it and every write rebuilds it.
-constexpr std::array<DesignedLine, 24> Designed = {{
+constexpr std::array<TDesignedLine, 24> Designed = {{
     {"App_Top", "0", "Integer"},
     {"App_Left", "0", "Integer"},
     {"App_Width", "0", "Integer"},
@@ -62,57 +56,37 @@ const char *const DesktopPath = "Control Panel\\Desktop\\";
 
 const char *BoolText(bool value) { return value ? "True" : "False"; }
 
-// Reads line n and hands its value to apply. A value that is missing, of
-// another kind or not convertible leaves the target as it is (zero, false, the
-// empty text or the designed placement), so that a first start with an empty
-// store completes.
-template <class Apply>
-void ReadLine(TWinRegistry &registry, int n, Apply &&apply) {
-    if (static_cast<std::size_t>(n) >= registry.RegistryLines().size())
-        return;
-    try {
-        apply(registry.ReadValue(registry.RegistryLines()[n]));
-    } catch (const ERegistryException &) {
-    } catch (const EConvertError &) {
-    }
-}
-
 } // namespace
 
-std::vector<std::string> TConsole::DesignedRegistryLines() {
-    std::vector<std::string> lines;
-    for (const DesignedLine &d : Designed)
-        lines.push_back(std::string(d.name) + "|" + d.value + "|" + d.type);
-    return lines;
-}
+std::vector<std::string> TConsole::DesignedRegistryLines() { return DesignedLines(Designed); }
 
 void TConsole::UpdateSetings() {
     TWinRegistry &reg = WinRegistry;
-    ReadLine(reg, lnTop, [&](const TVariant &v) { move(x(), v.AsInteger()); });
-    ReadLine(reg, lnLeft, [&](const TVariant &v) { move(v.AsInteger(), y()); });
-    ReadLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
-    ReadLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
+    ReadRegistryLine(reg, lnTop, [&](const TVariant &v) { move(x(), v.AsInteger()); });
+    ReadRegistryLine(reg, lnLeft, [&](const TVariant &v) { move(v.AsInteger(), y()); });
+    ReadRegistryLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
+    ReadRegistryLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
     std::int32_t storedState = -1;
-    ReadLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
-    ReadLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
+    ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
+    ReadRegistryLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
 
-    ReadLine(reg, lnAction, [&](const TVariant &v) { Cfg.Action = v.AsInteger(); });
-    ReadLine(reg, lnTimeLenght, [&](const TVariant &v) { Cfg.TimeLenght = v.AsInteger(); });
-    ReadLine(reg, lnOrder, [&](const TVariant &v) { Cfg.Order = v.AsInteger(); });
-    ReadLine(reg, lnProxyIP, [&](const TVariant &v) { Cfg.ProxyIP = v.AsString(); });
-    ReadLine(reg, lnProxyPort, [&](const TVariant &v) { Cfg.ProxyPort = v.AsInteger(); });
-    ReadLine(reg, lnCurrentIMG, [&](const TVariant &v) { Cfg.CurrentIMG = v.AsString(); });
-    ReadLine(reg, lnCurrentImgPos, [&](const TVariant &v) { Cfg.CurrentImgPos = v.AsInteger(); });
-    ReadLine(reg, lnLastAplly, [&](const TVariant &v) { Cfg.LastAplly = v.AsDateTime(); });
-    ReadLine(reg, lnFileInUse, [&](const TVariant &v) { Cfg.FileInUse = v.AsString(); });
-    ReadLine(reg, lnConType, [&](const TVariant &v) { Cfg.ConType = v.AsInteger(); });
-    ReadLine(reg, lnMailUser, [&](const TVariant &v) { Cfg.MailUser = v.AsString(); });
-    ReadLine(reg, lnActivate, [&](const TVariant &v) { Cfg.Activate = v.AsBoolean(); });
-    ReadLine(reg, lnUseDefaultImage, [&](const TVariant &v) { Cfg.UseDefaultImage = v.AsBoolean(); });
-    ReadLine(reg, lnIEProxyAuto, [&](const TVariant &v) { Cfg.IEProxyAuto = v.AsBoolean(); });
-    ReadLine(reg, lnSilent, [&](const TVariant &v) { Cfg.Silent = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnAction, [&](const TVariant &v) { Cfg.Action = v.AsInteger(); });
+    ReadRegistryLine(reg, lnTimeLenght, [&](const TVariant &v) { Cfg.TimeLenght = v.AsInteger(); });
+    ReadRegistryLine(reg, lnOrder, [&](const TVariant &v) { Cfg.Order = v.AsInteger(); });
+    ReadRegistryLine(reg, lnProxyIP, [&](const TVariant &v) { Cfg.ProxyIP = v.AsString(); });
+    ReadRegistryLine(reg, lnProxyPort, [&](const TVariant &v) { Cfg.ProxyPort = v.AsInteger(); });
+    ReadRegistryLine(reg, lnCurrentIMG, [&](const TVariant &v) { Cfg.CurrentIMG = v.AsString(); });
+    ReadRegistryLine(reg, lnCurrentImgPos, [&](const TVariant &v) { Cfg.CurrentImgPos = v.AsInteger(); });
+    ReadRegistryLine(reg, lnLastAplly, [&](const TVariant &v) { Cfg.LastAplly = v.AsDateTime(); });
+    ReadRegistryLine(reg, lnFileInUse, [&](const TVariant &v) { Cfg.FileInUse = v.AsString(); });
+    ReadRegistryLine(reg, lnConType, [&](const TVariant &v) { Cfg.ConType = v.AsInteger(); });
+    ReadRegistryLine(reg, lnMailUser, [&](const TVariant &v) { Cfg.MailUser = v.AsString(); });
+    ReadRegistryLine(reg, lnActivate, [&](const TVariant &v) { Cfg.Activate = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnUseDefaultImage, [&](const TVariant &v) { Cfg.UseDefaultImage = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnIEProxyAuto, [&](const TVariant &v) { Cfg.IEProxyAuto = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnSilent, [&](const TVariant &v) { Cfg.Silent = v.AsBoolean(); });
     // The field keeps the low 16 bits.
-    ReadLine(reg, lnPriority, [&](const TVariant &v) { Cfg.Priority = static_cast<std::uint16_t>(v.AsInteger()); });
+    ReadRegistryLine(reg, lnPriority, [&](const TVariant &v) { Cfg.Priority = static_cast<std::uint16_t>(v.AsInteger()); });
 
     // The state after the bounds, so that a maximized window restores to them.
     switch (storedState) {
@@ -122,8 +96,8 @@ void TConsole::UpdateSetings() {
     default: break;
     }
 
-    ReadLine(reg, lnTheme, [&](const TVariant &v) { Cfg.Theme = v.AsString(); });
-    ReadLine(reg, lnLang, [&](const TVariant &v) { Cfg.Lang = v.AsString(); });
+    ReadRegistryLine(reg, lnTheme, [&](const TVariant &v) { Cfg.Theme = v.AsString(); });
+    ReadRegistryLine(reg, lnLang, [&](const TVariant &v) { Cfg.Lang = v.AsString(); });
 }
 
 void TConsole::UpdateWinRegistry() {

@@ -47,22 +47,6 @@ void LoadBanner(QLabel *banner, const std::string &file) {
     banner->setPixmap(picture);
 }
 
-std::vector<std::string> SplitExtensions(const std::string &text) {
-    std::vector<std::string> items;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto semicolon = text.find(';', start);
-        items.push_back(text.substr(start, semicolon - start));
-        if (semicolon == std::string::npos)
-            break;
-        start = semicolon + 1;
-    }
-    // A trailing ";" (or an empty text) gives no empty last item.
-    if (!items.empty() && items.back().empty())
-        items.pop_back();
-    return items;
-}
-
 } // namespace
 
 TNetConnection::TNetConnection(TConsole &console, bool createSuspended)

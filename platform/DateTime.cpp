@@ -132,6 +132,13 @@ std::string DateToStr(TDateTime value) {
     return buf;
 }
 
+std::string TimeToStr(TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    return buf;
+}
+
 TDateTime StrToDateTime(const std::string &text) {
     DateParts p;
     char tail = 0;

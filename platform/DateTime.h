@@ -31,6 +31,8 @@ int DayOfWeek(TDateTime value);
 std::string DateTimeToStr(TDateTime value);
 // The short date, "dd/mm/yyyy".
 std::string DateToStr(TDateTime value);
+// The long time, "hh:nn:ss".
+std::string TimeToStr(TDateTime value);
 TDateTime StrToDateTime(const std::string &text); // raises EConvertError
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TConfig {
     std::int32_t Action = 0;
@@ -56,3 +57,8 @@ extern std::string DefaultImage;
 
 // The text after the last "/" of a URL; the whole text when it has none.
 std::string ExtractUrlFileName(const std::string &url);
+
+// The allowed picture extensions of the settings file ("jpg;jpeg;bmp"), split
+// at ";"; a trailing ";" or an empty text gives no empty last item.
+#include <vector>
+std::vector<std::string> SplitExtensions(const std::string &text);

@@ -119,3 +119,16 @@ bool TWinRegistry::WriteAll() {
     }
     return true;
 }
+
+void TWinRegistry::WriteTogether(const std::function<void(TRegistry &)> &work) {
+    OpenKey();
+    m_registry->WriteTogether([&] { work(*m_registry); });
+}
+
+std::vector<std::string> DesignedLines(std::span<const TDesignedLine> design) {
+    std::vector<std::string> lines;
+    lines.reserve(design.size());
+    for (const TDesignedLine &d : design)
+        lines.push_back(std::string(d.name) + "|" + d.value + "|" + d.type);
+    return lines;
+}

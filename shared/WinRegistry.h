@@ -5,11 +5,14 @@
 // values, integers and switches as 32-bit numbers, the others as 8-byte binary
 // values. Reads use only the name and the type; writes convert the middle part.
 
+#include "platform/Exceptions.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,11 @@ public:
     // Writes every line in order; stops at the first error and returns false.
     bool WriteAll();
 
+    // Typed writes to the key of Path, stored together: all of them, or none
+    // when work or the store fails. Nothing passes through a definition line,
+    // so a text may hold any character.
+    void WriteTogether(const std::function<void(platform::TRegistry &)> &work);
+
     // The parts of a line as the component splits it.
     static std::vector<std::string> SplitLine(const std::string &line);
 
@@ -64,3 +72,29 @@ private:
     std::vector<std::string> m_lines;
     std::unique_ptr<platform::TRegistry> m_registry;
 };
+
+// A definition line as a main form designs it. The middle part is only a
+// default: reads ignore it and every write rebuilds it.
+struct TDesignedLine {
+    const char *name;
+    const char *value;
+    const char *type;
+};
+
+// The lines "name|value|type" of a design, in order.
+std::vector<std::string> DesignedLines(std::span<const TDesignedLine> design);
+
+// The tolerant read of one line: the value of line n goes to apply. A value
+// that is missing, of another kind or not convertible leaves the target as it
+// is (zero, false, the empty text or the designed state), so that a program
+// starts on a store the other program never wrote.
+template <class Apply>
+void ReadRegistryLine(TWinRegistry &registry, std::size_t n, Apply &&apply) {
+    if (n >= registry.RegistryLines().size())
+        return;
+    try {
+        apply(registry.ReadValue(registry.RegistryLines()[n]));
+    } catch (const platform::ERegistryException &) {
+    } catch (const platform::EConvertError &) {
+    }
+}

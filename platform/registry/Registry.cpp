@@ -251,6 +251,10 @@ std::vector<std::uint8_t> TRegistry::ReadBinaryData(const std::string &name) {
 }
 
 void TRegistry::PutData(const std::string &name, TRegValue value) {
+    if (m_together && m_currentKey) {
+        m_together->emplace_back(name, std::move(value));
+        return;
+    }
     try {
         if (m_currentKey) {
             m_store->SetValue(*m_currentKey, name, value);
@@ -287,6 +291,29 @@ void TRegistry::WriteFloat(const std::string &name, double value) { PutData(name
 
 void TRegistry::WriteBinaryData(const std::string &name, const std::vector<std::uint8_t> &data) {
     PutData(name, {REG_BINARY, data});
+}
+
+
+void TRegistry::WriteTogether(const std::function<void()> &work) {
+    m_together.emplace();
+    try {
+        work();
+    } catch (...) {
+        m_together.reset();
+        throw;
+    }
+    auto values = std::move(*m_together);
+    m_together.reset();
+    if (values.empty())
+        return;
+    try {
+        if (m_currentKey) {
+            m_store->SetValues(*m_currentKey, values);
+            return;
+        }
+    } catch (const ERegistryException &) {
+    }
+    throw ERegistryException("Failed to set data for '" + values.front().first + "'");
 }
 
 } // namespace platform

@@ -9,9 +9,11 @@
 #include "platform/registry/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -74,6 +76,11 @@ public:
     void WriteFloat(const std::string &name, double value);
     void WriteBinaryData(const std::string &name, const std::vector<std::uint8_t> &data);
 
+    // The writes that work makes to the open key are stored together, in one
+    // transaction, when work returns: all of them, or none when work or the
+    // store fails (ERegistryException, or what work raised).
+    void WriteTogether(const std::function<void()> &work);
+
 private:
     std::optional<TRegValue> Lookup(const std::string &name);
     // The value, when it exists and is no longer than size bytes.
@@ -87,6 +94,8 @@ private:
     std::string m_storeFile; // the file m_store has open
     std::optional<std::string> m_currentKey; // full path with the root name, as stored
     std::string m_currentPath;
+    // The writes collected by WriteTogether while it runs.
+    std::optional<std::vector<std::pair<std::string, TRegValue>>> m_together;
 };
 
 } // namespace platform

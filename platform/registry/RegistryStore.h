@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,6 +33,9 @@ public:
     virtual std::optional<TRegValue> GetValue(const std::string &key, const std::string &name) = 0;
     // Creates or replaces one value, in a transaction of its own.
     virtual void SetValue(const std::string &key, const std::string &name, const TRegValue &value) = 0;
+    // Creates or replaces several values of one key in one transaction: a
+    // reader, also in another process, sees all of them or none.
+    virtual void SetValues(const std::string &key, const std::vector<std::pair<std::string, TRegValue>> &values) = 0;
     // False when there was no such value.
     virtual bool DeleteValue(const std::string &key, const std::string &name) = 0;
     virtual std::vector<std::string> ValueNames(const std::string &key) = 0;

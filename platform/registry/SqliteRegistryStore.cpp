@@ -156,12 +156,18 @@ public:
     }
 
     void SetValue(const std::string &key, const std::string &name, const TRegValue &value) override {
+        SetValues(key, {{name, value}});
+    }
+
+    void SetValues(const std::string &key, const std::vector<std::pair<std::string, TRegValue>> &values) override {
         Transaction([&] {
             AddKeyChain(key);
-            Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
-            del.Bind(1, key).Bind(2, name).Step();
-            Statement ins(m_db, "INSERT INTO reg_value(key, name, type, data) VALUES(?1, ?2, ?3, ?4)");
-            ins.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(value.Type)).Bind(4, value.Data).Step();
+            for (const auto &[name, value] : values) {
+                Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
+                del.Bind(1, key).Bind(2, name).Step();
+                Statement ins(m_db, "INSERT INTO reg_value(key, name, type, data) VALUES(?1, ?2, ?3, ?4)");
+                ins.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(value.Type)).Bind(4, value.Data).Step();
+            }
         });
     }
 

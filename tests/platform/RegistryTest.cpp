@@ -199,3 +199,34 @@ TEST(RegistryWithoutStore, WorksWithoutAnOpenKey) {
         EXPECT_STREQ(e.what(), "Failed to set data for 'cfg_lang'");
     }
 }
+
+TEST_F(RegistryTest, WritesTogetherAreAllOrNone) {
+    ASSERT_TRUE(m_reg.OpenKey("Software\\Muralto", true));
+    m_reg.WriteString("a", "old");
+    m_reg.WriteInteger("b", 1);
+
+    // Work that fails half-way stores nothing of what it wrote.
+    EXPECT_THROW(m_reg.WriteTogether([&] {
+        m_reg.WriteString("a", "new");
+        m_reg.WriteInteger("b", 2);
+        m_reg.WriteInteger("c", 3);
+        throw std::runtime_error("stopped half-way");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(m_reg.ReadString("a"), "old");
+    EXPECT_EQ(m_reg.ReadInteger("b"), 1);
+    EXPECT_FALSE(m_reg.ValueExists("c"));
+
+    // Work that completes stores every value, readable by another accessor.
+    m_reg.WriteTogether([&] {
+        m_reg.WriteString("a", "new");
+        m_reg.WriteInteger("b", 2);
+    });
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey("Software\\Muralto", false));
+    EXPECT_EQ(other.ReadString("a"), "new");
+    EXPECT_EQ(other.ReadInteger("b"), 2);
+    // And writes after it go straight to the store again.
+    m_reg.WriteInteger("b", 3);
+    EXPECT_EQ(other.ReadInteger("b"), 3);
+}

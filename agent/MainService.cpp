@@ -1,0 +1,274 @@
+#include "agent/MainService.h"
+
+#include "agent/ActionManager.h"
+#include "agent/AppRecovery.h"
+#include "agent/WallPaper.h"
+
+#include "ui_MainService.h"
+
+#include "platform/AppPath.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/LastError.h"
+#include "platform/desktop/ShellOpen.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/TrayIcon.h"
+#include "shared/Unt_About.h"
+#include "shared/Unt_Progress.h"
+#include "shared/VersionStrings.h"
+#include "shared/xml_def.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+
+using namespace platform;
+
+TMainForm *MainForm = nullptr;
+std::string RequestedImage;
+std::atomic<bool> OnConnectPending{true};
+std::atomic<bool> Refreshed{false};
+bool ThemeUrlTried = false;
+std::shared_ptr<TBitmap> WallBitmap = std::make_shared<TBitmap>();
+std::shared_ptr<TJPEGImage> JpegImage = std::make_shared<TJPEGImage>();
+
+const char *const SettingsFileName = "muralto.xml";
+
+namespace {
+
+// Message lines used here.
+enum {
+    msgNoPictures = 15,
+    msgError = 39,
+    msgLow = 45,
+    msgVersion = 52,
+};
+
+} // namespace
+
+// The icon and the built-in banner live in the agent library: their resource
+// is registered by hand (it must be called outside any namespace).
+static void InitResources() { Q_INIT_RESOURCE(Trayvo); }
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()) {
+    InitResources();
+    MainForm = this;
+    ui->setupUi(this);
+    // A fixed window with close and minimise boxes.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+    // Hidden in the tray, answering a box must not end the program: it ends
+    // only through Sair or its end request.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ConStatus = new TStatusBar(this);
+    ConStatus->setObjectName("ConStatus");
+    ConStatus->AddPanel(150, "Procurando conexão...");
+    ConStatus->AddPanel(250, "");
+    ConStatus->setSizeGripEnabled(false);
+    setStatusBar(ConStatus);
+
+    SetUpTray();
+    connect(ui->BtnMinimize, &QPushButton::clicked, this, [this] { Guarded(this, [this] { RestaurarClick(ui->BtnMinimize); }); });
+    connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnCancelClick(ui->BtnCancel); }); });
+    connect(ui->BtnClose, &QPushButton::clicked, this, [this] { Guarded(this, [this] { SairClick(ui->BtnClose); }); });
+    ui->Image->SetOnClick([this] { Guarded(this, [this] { ImageClick(ui->Image); }); });
+    ui->WallpaperList->SetOnCloseUp([this] { Guarded(this, [this] { WallpaperListCloseUp(ui->WallpaperList); }); });
+
+    if (auto *app = Application())
+        app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
+
+    m_starting = true;
+    try {
+        FormCreate(this);
+        m_starting = false;
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        StartUpFailed(e);
+    } catch (...) {
+        StartUpFailed(Exception("Unknown error"));
+    }
+}
+
+TMainForm::~TMainForm() {
+    // The worker goes first: it never reaches a window being destroyed.
+    ActionManager.reset();
+    if (HTTPcRef == &HTTPc)
+        HTTPcRef = nullptr;
+    if (auto *app = Application())
+        app->SetOnException(nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::SetUpTray() {
+    Popup = new QMenu(this);
+    Popup->setObjectName("Popup");
+    Popup->addAction(ui->Atualizaragora);
+    Popup->addAction(ui->Restaurar);
+    Popup->addAction(ui->Sobre);
+    BrackLine = Popup->addSeparator();
+    BrackLine->setObjectName("BrackLine");
+    Popup->addAction(ui->Sair);
+    N1 = Popup->addSeparator();
+    N1->setObjectName("N1");
+    connect(ui->Atualizaragora, &QAction::triggered, this,
+            [this] { Guarded(this, [this] { AtualizaragoraClick(ui->Atualizaragora); }); });
+    connect(ui->Restaurar, &QAction::triggered, this, [this] { Guarded(this, [this] { RestaurarClick(ui->Restaurar); }); });
+    connect(ui->Sobre, &QAction::triggered, this, [this] { Guarded(this, [this] { SobreClick(ui->Sobre); }); });
+    connect(ui->Sair, &QAction::triggered, this, [this] { Guarded(this, [this] { SairClick(ui->Sair); }); });
+    // The menu is also the window's own pop-up menu.
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { Popup->popup(mapToGlobal(pos)); });
+
+    TrayIcon = new TTrayIcon(this);
+    TrayIcon->setObjectName("TrayIcon");
+    const QIcon icon(":/agent/Trayvo.png");
+    TrayIcon->SetIcon(icon);
+    setWindowIcon(icon);
+    TrayIcon->SetPopupMenu(Popup);
+    TrayIcon->SetOnDblClick([this] { Guarded(this, [this] { RestaurarClick(TrayIcon); }); });
+    TrayIcon->Show();
+}
+
+void TMainForm::FormCreate(QObject *) {
+    MemStream = std::make_shared<TMemoryStream>();
+    Images.clear();
+    HTTPcRef = &HTTPc;
+    ActionManager.reset(new TActionManager(*this));
+    ActionManager->SetPriority(TThreadPriority::tpLowest);
+    LoadRegistry();
+    GetVersionInfo();
+    ConfigXML = LoadSettingsDocument(GetAppFilePath() + SettingsFileName);
+    // The end of a switched-off agent takes effect once the loop runs; the
+    // start-up completes first.
+    if (!Cfg.Activate)
+        if (auto *app = Application())
+            app->Terminate();
+    const std::string folder = GetAppFilePath();
+    MiniBannerFile = folder + ExtractUrlFileName(ConfigXML->Get_Minibanner()->Get_Picture());
+    DownloadPicFile = folder + ExtractUrlFileName(ConfigXML->Get_Systargets()->Get_Downloadpic());
+    DefaultImage = ConfigXML->Get_Systargets()->Get_Defaultimage();
+    setWindowTitle(QString::fromStdString(FileDescriptor.FileDescription + " " + FileDescriptor.FileVersion));
+    // No resume position from an earlier run.
+    Cfg.LastImageError = -1;
+    m_noPicturesText = Format(Msg(msgNoPictures), {"\r", "\r", "\r"});
+    WallpaperFile = folder + "wallpaper.bmp";
+    State = stIdle;
+    OnConnectPending = true;
+    WallPaperJob = std::make_unique<TWallPaper>(m_host);
+    ShowPriority();
+    LoadImageSet();
+    ActionManager->Start();
+    UpdateDisplay();
+}
+
+void TMainForm::ShowPriority() {
+    if (Cfg.Priority <= 3)
+        ui->DownPriority->setText(QString::fromStdString(Msg(msgLow + Cfg.Priority)));
+}
+
+void TMainForm::StartUpFailed(const std::exception &e) {
+    m_starting = false;
+    // A start-up that stopped half-way leaves an agent that can change
+    // nothing: the user is told why, and the agent ends.
+    const std::string text = Format(Msg(msgError), {GetLastError(), std::string(e.what()), "\r"});
+    MessageDlg(text, TMsgDlgType::mtError, mbOK);
+    if (auto *app = Application())
+        app->Terminate();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    if (!m_closing) {
+        // The close box only puts the window away.
+        event->ignore();
+        PutAway();
+        return;
+    }
+    TCloseAction action = caFree;
+    Guarded(this, [&] { FormClose(this, action); });
+    if (action == caNone)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TMainForm::FormClose(QObject *, TCloseAction &action) {
+    // The worker is asked to stop and not waited for; a transfer or an echo
+    // wait under way ends now. The window and the thread go after the loop
+    // has returned.
+    if (ActionManager)
+        ActionManager->Terminate();
+    HTTPc.Disconnect();
+    ICMP.Cancel();
+    action = caFree;
+    if (auto *app = Application())
+        app->Terminate();
+}
+
+void TMainForm::SairClick(QObject *) {
+    m_closing = true;
+    if (!close())
+        m_closing = false;
+}
+
+void TMainForm::PutAway() {
+    if (TTrayIcon::Available())
+        hide();
+    else
+        showMinimized();
+}
+
+void TMainForm::RestaurarClick(QObject *) {
+    if (isVisible() && !isMinimized()) {
+        PutAway();
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::SobreClick(QObject *) {
+    if (!ConfigXML)
+        return;
+    auto *box = new TAboutBox(nullptr);
+    AboutBox = box;
+    box->SetCaption(FileDescriptor.ProductName);
+    box->SetSiteDress(ConfigXML->Get_Systargets()->Get_Host());
+    box->SetMailDress(ConfigXML->Get_Systargets()->Get_Mailto());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->exec();
+}
+
+void TMainForm::ImageClick(QObject *) {
+    if (!ConfigXML)
+        return;
+    const std::string url = ConfigXML->Get_Minibanner()->Get_Url();
+    if (!url.empty())
+        ShellOpen(url);
+}
+
+void TMainForm::BtnCancelClick(QObject *) {
+    if (HTTPc.Connected())
+        HTTPc.Disconnect();
+}
+
+void TMainForm::AppEventsException(QObject *, const std::exception &e) {
+    if (WallPaperJob) {
+        TAppRecovery(m_host, *WallPaperJob).Handle(e);
+        return;
+    }
+    const int error = GetLastError();
+    const std::string text = Format(Msg(msgError), {error, std::string(e.what()), "\r"});
+    if (error != ERROR_SUCCESS_CODE && error != WSAEADDRNOTAVAIL_CODE)
+        MessageDlg(text, TMsgDlgType::mtError, mbOK);
+}
+
+std::string TMainForm::GetAppFilePath() { return ProgramFolder(); }
+
+void TMainForm::GetVersionInfo() {
+    // Read before the language file is applied: the word is always the built-in one.
+    ReadVersionStrings(StrCollection.BuiltIn()[msgVersion]);
+}

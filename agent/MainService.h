@@ -1,0 +1,157 @@
+#pragma once
+// The tray agent's main window: its start-up, the tray icon and menu, showing
+// and hiding the window, the about box, the banner link, cancelling a transfer
+// and the end of the program. The handlers of each concern live in their own
+// MainService*.cpp file.
+
+#include "agent/AgentMessages.h"
+#include "agent/MainServiceHost.h"
+#include "agent/WallPaper.h"
+
+#include "platform/MemoryStream.h"
+#include "platform/Thread.h"
+#include "platform/net/IdHTTP.h"
+#include "platform/net/IdIPWatch.h"
+#include "platform/net/IdIcmpClient.h"
+#include "platform/picture/Bitmap.h"
+#include "platform/picture/JPEGImage.h"
+#include "shared/DialUp.h"
+#include "shared/MessageTable.h"
+#include "shared/ShareMisc.h"
+#include "shared/StatusBar.h"
+#include "shared/WinRegistry.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class MainForm;
+}
+namespace platform {
+class TTrayIcon;
+}
+
+class QAction;
+class QCloseEvent;
+class QMenu;
+class IXMLMuraltoType;
+class IXMLApplangType;
+class TActionManager;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+    // Runs the start-up (FormCreate).
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Handlers.
+    void FormCreate(QObject *sender);
+    void FormClose(QObject *sender, TCloseAction &action);
+    void SairClick(QObject *sender);
+    void RestaurarClick(QObject *sender);
+    void SobreClick(QObject *sender);
+    void ImageClick(QObject *sender);
+    void BtnCancelClick(QObject *sender);
+    void AppEventsException(QObject *sender, const std::exception &e);
+
+    // Changes at once: "Atualizar", a picture entry of the tray menu, a
+    // picture chosen from the combo (MainServiceSchedule.cpp).
+    void AtualizaragoraClick(QObject *sender);
+    void MenuItemAction(QAction *sender);
+    void WallpaperListCloseUp(QObject *sender);
+
+    // Registry values (MainServiceRegistry.cpp).
+    void LoadRegistry();
+    void UpdateWinRegistry();
+    void SetDataTimeOnConfig();
+    // The registry component's lines as designed.
+    static std::vector<std::string> DesignedRegistryLines();
+
+    // Status display (MainServiceDisplay.cpp).
+    void UpdateDisplay();
+
+    static std::string GetAppFilePath();
+    void GetVersionInfo();
+
+    // Message line n of the table.
+    std::string Msg(int n) const { return StrCollection.Line(n); }
+    // The text shown when there is neither an image set nor a theme.
+    const std::string &NoPicturesText() const { return m_noPicturesText; }
+    // Sair was chosen: the program is ending.
+    bool Closing() const { return m_closing; }
+    // The start-up is running.
+    bool Starting() const { return m_starting; }
+    // The main window as the wallpaper job and its recovery see it.
+    TWallPaperHost &Host() { return m_host; }
+
+    // Components.
+    std::unique_ptr<Ui::MainForm> ui;
+    platform::TTrayIcon *TrayIcon = nullptr;
+    QMenu *Popup = nullptr;
+    QAction *BrackLine = nullptr;
+    QAction *N1 = nullptr;
+    TStatusBar *ConStatus = nullptr;
+    TMessageTable StrCollection{AgentMessageLines()};
+    TWinRegistry WinRegistry{HKEY_CURRENT_USER, "Software\\Muralto\\", DesignedRegistryLines()};
+    TDialUp DialUp;
+    platform::TIdHTTP HTTPc;
+    platform::TIdIcmpClient ICMP;
+    platform::TIdIPWatch IPWatch;
+
+    // Fields.
+    TConfig Cfg;
+    // Created at start-up; null when the start-up stopped before it.
+    std::unique_ptr<TWallPaper> WallPaperJob;
+    platform::TThreadPtr<TActionManager> ActionManager;
+    std::shared_ptr<platform::TMemoryStream> MemStream;
+    // The checked entries of the image set, in file order, as the file holds them.
+    std::vector<std::string> Images;
+    std::shared_ptr<IXMLMuraltoType> ConfigXML;
+    std::shared_ptr<IXMLApplangType> LangXML;
+    std::atomic<std::uint8_t> State{stIdle};
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void SetUpTray();
+    // Puts the window away: hidden in the notification area, or minimised
+    // where the desktop has none, so that it stays reachable.
+    void PutAway();
+    // Start-up steps.
+    void ShowPriority();
+    void LoadImageSet();
+    void BuildPictureList(const std::vector<std::string> &lines);
+    // An error that stopped the start-up: shown, then the end is requested.
+    void StartUpFailed(const std::exception &e);
+
+    TMainServiceHost m_host{*this};
+    std::string m_noPicturesText;
+    bool m_closing = false;
+    bool m_starting = false;
+};
+
+// The main window.
+extern TMainForm *MainForm;
+// A picture that the next job must apply instead of choosing one.
+extern std::string RequestedImage;
+// A change is due for the on-connect rule.
+extern std::atomic<bool> OnConnectPending;
+// The settings were refreshed from the site since the last offline period.
+extern std::atomic<bool> Refreshed;
+// The theme service was already chosen in the current job.
+extern bool ThemeUrlTried;
+// The work bitmap and the JPEG decoder of the job, kept between jobs.
+extern std::shared_ptr<platform::TBitmap> WallBitmap;
+extern std::shared_ptr<platform::TJPEGImage> JpegImage;
+
+extern const char *const SettingsFileName;

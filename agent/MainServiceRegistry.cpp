@@ -1,0 +1,81 @@
+#include "agent/MainService.h"
+
+#include "platform/DateTime.h"
+
+#include <array>
+
+// The shared values the agent reads at start-up, and the four it writes back
+// after each change.
+
+using namespace platform;
+
+namespace {
+
+constexpr std::array<TDesignedLine, 18> Designed = {{
+    {"cfg_Action", "0", "Integer"},
+    {"cfg_TimeLenght", "0", "Integer"},
+    {"cfg_Order", "0", "Integer"},
+    {"cfg_ProxyIP", " ", "String"},
+    {"cfg_ProxyPort", "0", "Integer"},
+    {"cfg_CurrentIMG", " ", "String"},
+    {"cfg_CurrentImgPos", "0", "Integer"},
+    {"cfg_LastAplly", "35065", "DateTime"},
+    {"cfg_FileInUse", " ", "String"},
+    {"cfg_ConType", "0", "Integer"},
+    {"cfg_Activate", "False", "Boolean"},
+    {"cfg_UseDefaultImage", "False", "Boolean"},
+    {"cfg_IEProxyAuto", "False", "Boolean"},
+    {"cfg_Silent", "False", "Boolean"},
+    {"cfg_Priority", "0", "Integer"},
+    {"cfg_LastImageError", "0", "Integer"},
+    {"cfg_theme", " ", "String"},
+    {"cfg_lang", " ", "String"},
+}};
+
+enum Line {
+    lnAction, lnTimeLenght, lnOrder, lnProxyIP, lnProxyPort, lnCurrentIMG, lnCurrentImgPos, lnLastAplly,
+    lnFileInUse, lnConType, lnActivate, lnUseDefaultImage, lnIEProxyAuto, lnSilent, lnPriority,
+    lnLastImageError, lnTheme, lnLang,
+};
+
+} // namespace
+
+std::vector<std::string> TMainForm::DesignedRegistryLines() { return DesignedLines(Designed); }
+
+void TMainForm::LoadRegistry() {
+    TWinRegistry &reg = WinRegistry;
+    ReadRegistryLine(reg, lnAction, [&](const TVariant &v) { Cfg.Action = v.AsInteger(); });
+    ReadRegistryLine(reg, lnTimeLenght, [&](const TVariant &v) { Cfg.TimeLenght = v.AsInteger(); });
+    ReadRegistryLine(reg, lnOrder, [&](const TVariant &v) { Cfg.Order = v.AsInteger(); });
+    ReadRegistryLine(reg, lnProxyIP, [&](const TVariant &v) { Cfg.ProxyIP = v.AsString(); });
+    ReadRegistryLine(reg, lnProxyPort, [&](const TVariant &v) { Cfg.ProxyPort = v.AsInteger(); });
+    ReadRegistryLine(reg, lnCurrentIMG, [&](const TVariant &v) { Cfg.CurrentIMG = v.AsString(); });
+    ReadRegistryLine(reg, lnCurrentImgPos, [&](const TVariant &v) { Cfg.CurrentImgPos = v.AsInteger(); });
+    ReadRegistryLine(reg, lnLastAplly, [&](const TVariant &v) { Cfg.LastAplly = v.AsDateTime(); });
+    ReadRegistryLine(reg, lnFileInUse, [&](const TVariant &v) { Cfg.FileInUse = v.AsString(); });
+    ReadRegistryLine(reg, lnConType, [&](const TVariant &v) { Cfg.ConType = v.AsInteger(); });
+    ReadRegistryLine(reg, lnActivate, [&](const TVariant &v) { Cfg.Activate = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnUseDefaultImage, [&](const TVariant &v) { Cfg.UseDefaultImage = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnIEProxyAuto, [&](const TVariant &v) { Cfg.IEProxyAuto = v.AsBoolean(); });
+    ReadRegistryLine(reg, lnSilent, [&](const TVariant &v) { Cfg.Silent = v.AsBoolean(); });
+    // The field keeps the low 16 bits.
+    ReadRegistryLine(reg, lnPriority, [&](const TVariant &v) { Cfg.Priority = static_cast<std::uint16_t>(v.AsInteger()); });
+    ReadRegistryLine(reg, lnLastImageError, [&](const TVariant &v) { Cfg.LastImageError = v.AsInteger(); });
+    ReadRegistryLine(reg, lnTheme, [&](const TVariant &v) { Cfg.Theme = v.AsString(); });
+    ReadRegistryLine(reg, lnLang, [&](const TVariant &v) { Cfg.Lang = v.AsString(); });
+}
+
+void TMainForm::UpdateWinRegistry() {
+    // Typed writes, stored together: a picture text may hold any character,
+    // and a reader never sees the current picture of one change beside the
+    // position of another. The time keeps whole seconds, as its text form did.
+    const TDateTime lastAplly = StrToDateTime(DateTimeToStr(Cfg.LastAplly));
+    WinRegistry.WriteTogether([&](TRegistry &registry) {
+        registry.WriteString(Designed[lnCurrentIMG].name, Cfg.CurrentIMG);
+        registry.WriteInteger(Designed[lnCurrentImgPos].name, Cfg.CurrentImgPos);
+        registry.WriteDateTime(Designed[lnLastAplly].name, lastAplly);
+        registry.WriteInteger(Designed[lnLastImageError].name, Cfg.LastImageError);
+    });
+}
+
+void TMainForm::SetDataTimeOnConfig() { Cfg.LastAplly = Now(); }

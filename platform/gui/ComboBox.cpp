@@ -1,0 +1,42 @@
+#include "platform/gui/ComboBox.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace platform {
+
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+std::string TComboBox::Item(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    return itemText(index).toStdString();
+}
+
+void TComboBox::AddItem(const std::string &text) { addItem(QString::fromStdString(text)); }
+
+std::string TComboBox::Text() const { return currentText().toStdString(); }
+
+void TComboBox::SetText(const std::string &text) {
+    if (QLineEdit *edit = lineEdit())
+        edit->setText(QString::fromStdString(text));
+}
+
+void TComboBox::hidePopup() {
+    const bool wasShown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    // A click on an entry closes the list before the combo takes the entry:
+    // the report follows once the event that closed the list is done, so the
+    // handler sees the chosen entry.
+    if (wasShown)
+        QTimer::singleShot(0, this, [this] {
+            if (m_onCloseUp)
+                m_onCloseUp();
+        });
+}
+
+} // namespace platform

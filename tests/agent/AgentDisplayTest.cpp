@@ -1,0 +1,134 @@
+#include "AgentTestBase.h"
+
+#include "agent/DisplayText.h"
+
+#include "ui_MainService.h"
+
+#include "platform/DateTime.h"
+
+using namespace platform;
+
+TEST(ShortenPathForDisplay, Cases) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"C:\\Fotos\\praia.jpg", "...:\\Fotos\\praia.jpg"},
+        {"C:\\Meus documentos\\Imagens\\praia.jpg", "...:\\Meus documentos\\Imagens\\praia.jpg"}, // 36: not cut
+        {"C:\\Meus documentos\\Imagens\\praias.jpg", "...praias.jpg"},                          // 37
+        {"http://www.muralto.example/fotos/2024/praia.jpg", "...praia.jpg"},
+        {"C:\\Meus documentos\\Imagens\\pasta\\fim\\", "..."},
+        {"/home/usuario/Imagens/ferias/2024/praia.jpg", "...praia.jpg"},
+        {"/home/u/praia.jpg", ".../home/u/praia.jpg"},
+        {std::string(40, 'a'), "..." + std::string(40, 'a')},
+        {"", "..."},
+        {":\\x.jpg", "...:\\x.jpg"},
+        // Characters, not bytes: 36 accented letters are not cut.
+        {"/" + [] { std::string s; for (int i = 0; i < 35; ++i) s += "é"; return s; }(),
+         ".../" + [] { std::string s; for (int i = 0; i < 35; ++i) s += "é"; return s; }()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShortenPathForDisplay(c.in), c.out) << c.in;
+}
+
+namespace {
+
+class AgentDisplayTest : public AgentTestBase {
+protected:
+    TMainForm &StartWithSet() {
+        StoreImageSet("1|C:\\Meus documentos\\Imagens\\praias.jpg\r\n1|/a.jpg\r\n");
+        return Start();
+    }
+    std::string Text(QLabel *label) { return label->text().toStdString(); }
+};
+
+} // namespace
+
+TEST_F(AgentDisplayTest, ScheduleOrderAndConnectionTexts) {
+    TMainForm &f = StartWithSet();
+    struct Case {
+        int value;
+        std::string text; // empty: the label keeps what it showed
+    };
+    const Case connections[] = {{0, "Sem conexão."}, {1, "DialUp (56.6Kbps)."}, {2, "Rede  (10 Mb)."},
+                                {3, "Proxy  (56.6Kbps)."}, {4, "Hight Speed (256Kbps +)"}, {5, ""}, {-1, ""}};
+    for (const Case &c : connections) {
+        f.ui->ConType->setText("before");
+        f.Cfg.ConType = c.value;
+        f.UpdateDisplay();
+        EXPECT_EQ(Text(f.ui->ConType), c.text.empty() ? "before" : c.text) << c.value;
+    }
+    f.Cfg.TimeLenght = 3;
+    const Case schedules[] = {{0, "Ao inciar."}, {1, "Diariamente."}, {2, "A cada 3 hora(s)."}, {3, "A cada semana."},
+                              {4, "A cada conexão."}, {5, ""}, {-2, ""}};
+    for (const Case &c : schedules) {
+        f.ui->Atualization->setText("before");
+        f.Cfg.Action = c.value;
+        f.UpdateDisplay();
+        EXPECT_EQ(Text(f.ui->Atualization), c.text.empty() ? "before" : c.text) << c.value;
+    }
+    const Case orders[] = {{0, "Sequencial."}, {1, "Aleatória."}, {2, ""}};
+    for (const Case &c : orders) {
+        f.ui->Order->setText("before");
+        f.Cfg.Order = c.value;
+        f.UpdateDisplay();
+        EXPECT_EQ(Text(f.ui->Order), c.text.empty() ? "before" : c.text) << c.value;
+    }
+    f.Cfg.LastAplly = EncodeDateTime({2024, 3, 5, 13, 45, 10, 0});
+    f.UpdateDisplay();
+    EXPECT_EQ(Text(f.ui->LastUpdate), "05/03/2024 às 13:45:10");
+    EXPECT_EQ(Text(f.ui->ImagesAvailable), "2");
+}
+
+TEST_F(AgentDisplayTest, CurrentPictureOfTheSet) {
+    TMainForm &f = StartWithSet();
+    f.Cfg.CurrentIMG = "c:\\meus documentos\\imagens\\PRAIAS.jpg"; // letter case ignored
+    f.Cfg.CurrentImgPos = 2;
+    f.Cfg.FileInUse = "/home/usuario/colecoes/minha colecao de fotos.mrl";
+    f.UpdateDisplay();
+    EXPECT_EQ(f.ui->WallpaperList->Text(), "[3]...PRAIAS.jpg");
+    EXPECT_EQ(f.TrayIcon->Hint(), "Arquivo em uso c:\\meus documentos\\imagens\\PRAIAS.jpg.");
+    EXPECT_EQ(Text(f.ui->FileInUse), "...minha colecao de fotos.mrl");
+    EXPECT_EQ(f.ui->WallpaperList->Count(), 2) << "only the edit text changes";
+}
+
+TEST_F(AgentDisplayTest, ThemePictureOrUnknownPicture) {
+    TMainForm &f = StartWithSet();
+    f.Cfg.CurrentIMG = "http://www.muralto.example/tema/x.jpg";
+    f.Cfg.Theme = "Natureza";
+    f.UpdateDisplay();
+    EXPECT_EQ(Text(f.ui->Lbl_FileUse), "Tema em uso : ");
+    EXPECT_EQ(f.TrayIcon->Hint(), "Tema em uso :  Natureza.");
+    EXPECT_EQ(Text(f.ui->FileInUse), "Natureza");
+    EXPECT_EQ(f.ui->WallpaperList->Text(), "Natureza");
+
+    f.Cfg.Theme.clear();
+    f.UpdateDisplay();
+    EXPECT_EQ(Text(f.ui->FileInUse), "");
+    EXPECT_EQ(f.ui->WallpaperList->Text(), "");
+    EXPECT_EQ(f.TrayIcon->Hint(), "Tema em uso :  .");
+}
+
+TEST_F(AgentDisplayTest, PositionAtTheLimitShowsWithoutOverflow) {
+    TMainForm &f = StartWithSet();
+    f.Cfg.CurrentIMG = "/a.jpg";
+    f.Cfg.CurrentImgPos = 2147483647;
+    f.UpdateDisplay();
+    EXPECT_EQ(f.ui->WallpaperList->Text(), "[2147483648].../a.jpg");
+}
+
+TEST_F(AgentDisplayTest, PriorityLabel) {
+    struct Case {
+        int stored;
+        std::string text;
+    };
+    const Case cases[] = {{0, "Baixa"}, {1, "Média"}, {2, "Normal"}, {3, "Alta"}, {4, "N/D"}};
+    for (const Case &c : cases) {
+        testing_support::ScopedConfigHome home;
+        Store([&](TRegistry &r) { r.WriteInteger("cfg_Priority", c.stored); });
+        TMainForm &f = StartWithSet();
+        EXPECT_EQ(Text(f.ui->DownPriority), c.text) << c.stored;
+        m_form.reset();
+    }
+}

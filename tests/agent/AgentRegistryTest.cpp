@@ -1,0 +1,139 @@
+#include "AgentTestBase.h"
+
+#include "platform/DateTime.h"
+#include "platform/gui/Application.h"
+
+using namespace platform;
+
+namespace {
+
+class AgentRegistryTest : public AgentTestBase {};
+
+// One stored value and where it lands in Cfg.
+struct StoredCase {
+    const char *name;
+    std::function<void(TRegistry &)> store;
+    std::function<bool(const TConfig &)> check;
+};
+
+} // namespace
+
+TEST_F(AgentRegistryTest, DesignedLines) {
+    const std::vector<std::string> lines = TMainForm::DesignedRegistryLines();
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[0], "cfg_Action|0|Integer");
+    EXPECT_EQ(lines[3], "cfg_ProxyIP| |String");
+    EXPECT_EQ(lines[7], "cfg_LastAplly|35065|DateTime");
+    EXPECT_EQ(lines[10], "cfg_Activate|False|Boolean");
+    EXPECT_EQ(lines[14], "cfg_Priority|0|Integer");
+    EXPECT_EQ(lines[15], "cfg_LastImageError|0|Integer");
+    EXPECT_EQ(lines[17], "cfg_lang| |String");
+}
+
+TEST_F(AgentRegistryTest, EmptyStoreStartsWithTheDefaults) {
+    StoreImageSet("1|/a.jpg\n");
+    // Only the two values above are stored; every other one is missing.
+    TMainForm &form = Start();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    const TConfig &c = form.Cfg;
+    EXPECT_EQ(c.Action, 0);
+    EXPECT_EQ(c.TimeLenght, 0);
+    EXPECT_EQ(c.Order, 0);
+    EXPECT_EQ(c.ProxyIP, "");
+    EXPECT_EQ(c.ProxyPort, 0);
+    EXPECT_EQ(c.CurrentIMG, "");
+    EXPECT_EQ(c.CurrentImgPos, 0);
+    EXPECT_EQ(c.LastAplly, 0.0);
+    EXPECT_EQ(c.ConType, 0);
+    EXPECT_FALSE(c.UseDefaultImage || c.IEProxyAuto || c.Silent);
+    EXPECT_EQ(c.Priority, 0);
+    EXPECT_EQ(c.Theme, "");
+    EXPECT_EQ(c.Lang, "");
+    EXPECT_EQ(c.MailUser, "") << "the agent has no line for the mail user";
+    EXPECT_TRUE(form.ActionManager->Started());
+}
+
+TEST_F(AgentRegistryTest, StoredValuesTable) {
+    const TDateTime when = EncodeDateTime({2024, 3, 5, 13, 45, 10, 0});
+    const StoredCase cases[] = {
+        {"action", [](TRegistry &r) { r.WriteInteger("cfg_Action", 4); }, [](const TConfig &c) { return c.Action == 4; }},
+        {"hours", [](TRegistry &r) { r.WriteInteger("cfg_TimeLenght", 3); }, [](const TConfig &c) { return c.TimeLenght == 3; }},
+        {"order", [](TRegistry &r) { r.WriteInteger("cfg_Order", 1); }, [](const TConfig &c) { return c.Order == 1; }},
+        {"proxy", [](TRegistry &r) { r.WriteString("cfg_ProxyIP", "10.0.0.1"); }, [](const TConfig &c) { return c.ProxyIP == "10.0.0.1"; }},
+        {"port", [](TRegistry &r) { r.WriteInteger("cfg_ProxyPort", 3128); }, [](const TConfig &c) { return c.ProxyPort == 3128; }},
+        {"current", [](TRegistry &r) { r.WriteString("cfg_CurrentIMG", "/a.jpg"); }, [](const TConfig &c) { return c.CurrentIMG == "/a.jpg"; }},
+        {"position", [](TRegistry &r) { r.WriteInteger("cfg_CurrentImgPos", 7); }, [](const TConfig &c) { return c.CurrentImgPos == 7; }},
+        {"last change", [&](TRegistry &r) { r.WriteDateTime("cfg_LastAplly", when); }, [&](const TConfig &c) { return c.LastAplly == when; }},
+        {"connection", [](TRegistry &r) { r.WriteInteger("cfg_ConType", 4); }, [](const TConfig &c) { return c.ConType == 4; }},
+        {"default picture", [](TRegistry &r) { r.WriteBool("cfg_UseDefaultImage", true); }, [](const TConfig &c) { return c.UseDefaultImage; }},
+        {"browser proxy", [](TRegistry &r) { r.WriteBool("cfg_IEProxyAuto", true); }, [](const TConfig &c) { return c.IEProxyAuto; }},
+        {"silent", [](TRegistry &r) { r.WriteBool("cfg_Silent", true); }, [](const TConfig &c) { return c.Silent; }},
+        {"priority", [](TRegistry &r) { r.WriteInteger("cfg_Priority", 2); }, [](const TConfig &c) { return c.Priority == 2; }},
+        {"priority low 16 bits", [](TRegistry &r) { r.WriteInteger("cfg_Priority", 70000); }, [](const TConfig &c) { return c.Priority == 4464; }},
+        {"resume position ignored", [](TRegistry &r) { r.WriteInteger("cfg_LastImageError", 5); }, [](const TConfig &c) { return c.LastImageError == -1; }},
+        {"theme", [](TRegistry &r) { r.WriteString("cfg_theme", "Natureza"); }, [](const TConfig &c) { return c.Theme == "Natureza"; }},
+        // Another kind than the line's: the default stays.
+        {"action as text", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); }, [](const TConfig &c) { return c.Action == 0; }},
+        {"switch as text", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); }, [](const TConfig &c) { return !c.Silent; }},
+        {"date as number", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); }, [](const TConfig &c) { return c.LastAplly == 0.0; }},
+        {"text as number", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); }, [](const TConfig &c) { return c.Theme.empty(); }},
+    };
+    for (const StoredCase &k : cases) {
+        testing_support::ScopedConfigHome home;
+        StoreImageSet("1|/a.jpg\n");
+        Store(k.store);
+        TMainForm &form = Start();
+        EXPECT_TRUE(k.check(form.Cfg)) << k.name;
+        EXPECT_TRUE(form.ActionManager->Started()) << k.name << ": a bad value never stops the start-up";
+        m_form.reset();
+        Application()->ClearTerminated();
+    }
+}
+
+TEST_F(AgentRegistryTest, FourValuesRoundTripTogether) {
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    struct Case {
+        std::string picture;
+        TDateTime when;
+        TDateTime stored;
+    };
+    const TDateTime midnight = EncodeDateTime({2024, 3, 5, 0, 0, 0, 0});
+    const TDateTime afternoon = EncodeDateTime({2024, 3, 5, 13, 45, 10, 0});
+    const Case cases[] = {
+        {"/fotos/praia.jpg", midnight, midnight},
+        // The time keeps whole seconds.
+        {"/fotos/praia.jpg", afternoon + 0.4 / 86400.0, afternoon},
+        // Characters a definition line could not hold travel unharmed.
+        {"/fotos/a|b.jpg", afternoon, afternoon},
+        {"http://www.a.com/x.jpg?q=1\r\n|Integer", afternoon, afternoon},
+    };
+    int pos = 3;
+    for (const Case &c : cases) {
+        form.Cfg.CurrentIMG = c.picture;
+        form.Cfg.CurrentImgPos = pos;
+        form.Cfg.LastAplly = c.when;
+        form.Cfg.LastImageError = pos - 1;
+        form.UpdateWinRegistry();
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Muralto", false));
+        EXPECT_EQ(r.ReadString("cfg_CurrentIMG"), c.picture);
+        EXPECT_EQ(r.ReadInteger("cfg_CurrentImgPos"), pos);
+        EXPECT_EQ(DateTimeToStr(r.ReadDateTime("cfg_LastAplly")), DateTimeToStr(c.stored));
+        EXPECT_NEAR(r.ReadDateTime("cfg_LastAplly"), c.stored, 1e-9);
+        EXPECT_EQ(r.ReadInteger("cfg_LastImageError"), pos - 1);
+        EXPECT_EQ(form.Cfg.LastAplly, c.when) << "memory keeps the full time";
+        ++pos;
+    }
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "no box in an unattended write";
+}
+
+TEST_F(AgentRegistryTest, SetDataTimeOnConfigTakesTheClock) {
+    const TDateTime fixed = EncodeDateTime({2025, 6, 1, 8, 30, 0, 0});
+    SetClockForTesting([fixed] { return fixed; });
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    form.SetDataTimeOnConfig();
+    SetClockForTesting(nullptr);
+    EXPECT_EQ(form.Cfg.LastAplly, fixed);
+}

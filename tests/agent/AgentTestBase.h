@@ -1,0 +1,70 @@
+#pragma once
+// The base of the agent window's tests: the shared program test base, the
+// agent window it starts, and the shared values the console would have stored.
+
+#include "agent/ActionManager.h"
+#include "agent/AgentVersion.h"
+#include "agent/MainService.h"
+
+#include "ProgramTestBase.h"
+
+#include "platform/gui/TrayIcon.h"
+#include "platform/registry/Registry.h"
+
+#include <QMenu>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AgentTestBase : public ProgramTestBase {
+protected:
+    void SetUp() override {
+        ProgramTestBase::SetUp();
+        // The agent program always carries its version block.
+        RegisterAgentVersion();
+        platform::TTrayIcon::SetAvailableForTesting(std::nullopt);
+    }
+    void TearDown() override {
+        m_form.reset();
+        platform::TTrayIcon::SetAvailableForTesting(std::nullopt);
+        RequestedImage.clear();
+        ProgramTestBase::TearDown();
+    }
+    TMainForm &Start() {
+        m_form = std::make_unique<TMainForm>();
+        return *m_form;
+    }
+
+    // Writes values the way the console stores them.
+    template <class Fn>
+    void Store(Fn &&write) {
+        platform::TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("Software\\Muralto", true));
+        write(registry);
+    }
+    // A switched-on agent with an image set of these bytes in the program folder.
+    std::string StoreImageSet(const std::string &bytes, const std::string &name = "set.mrl") {
+        const std::string path = m_folder.Folder() + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        Store([&](platform::TRegistry &r) {
+            r.WriteBool("cfg_Activate", true);
+            r.WriteString("cfg_FileInUse", path);
+        });
+        return path;
+    }
+    // The picture entries of the tray menu, after its separator N1.
+    std::vector<QAction *> PictureEntries(TMainForm &form) {
+        std::vector<QAction *> entries;
+        bool after = false;
+        for (QAction *action : form.Popup->actions()) {
+            if (after)
+                entries.push_back(action);
+            after = after || action == form.N1;
+        }
+        return entries;
+    }
+
+    std::unique_ptr<TMainForm> m_form;
+};

@@ -172,7 +172,7 @@ void TMainForm::StartUpFailed(const std::exception &e) {
     m_starting = false;
     // A start-up that stopped half-way leaves an agent that can change
     // nothing: the user is told why, and the agent ends.
-    const std::string text = Format(Msg(msgError), {GetLastError(), std::string(e.what()), "\r"});
+    const std::string text = Format(Msg(msgError), {ErrorCodeOf(e), std::string(e.what()), "\r"});
     MessageDlg(text, TMsgDlgType::mtError, mbOK);
     if (auto *app = Application())
         app->Terminate();
@@ -260,7 +260,8 @@ void TMainForm::AppEventsException(QObject *, const std::exception &e) {
         TAppRecovery(m_host, *WallPaperJob).Handle(e);
         return;
     }
-    const int error = GetLastError();
+    // The number raised with this error, never one left over from an earlier failure.
+    const int error = ErrorCodeOf(e);
     const std::string text = Format(Msg(msgError), {error, std::string(e.what()), "\r"});
     if (error != ERROR_SUCCESS_CODE && error != WSAEADDRNOTAVAIL_CODE)
         MessageDlg(text, TMsgDlgType::mtError, mbOK);

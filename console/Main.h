@@ -40,6 +40,7 @@ class IXMLApplangType;
 class TWallPaper;
 class TNetConnection;
 class TSpyConnection;
+class TForm_Maill;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -146,6 +147,12 @@ public:
     // The reload after the settings dialog: at once when idle, else by the
     // watcher once the work under way has returned.
     void ReloadSettings();
+
+    // Picture sharing by e-mail (MainShare.cpp): the mail form for the
+    // selected entry of the image list, filled and ready to show; none when
+    // no entry is selected. The caller owns it.
+    void ShareImageClick(QObject *sender);
+    std::unique_ptr<TForm_Maill> CreateMailForm();
 
     // Registry settings (MainRegistry.cpp).
     void UpdateSetings();

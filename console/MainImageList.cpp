@@ -67,6 +67,7 @@ void TConsole::SetUpImageSet() {
     bind(ui->ItemDelete, &QAction::triggered, &TConsole::ItemDeleteClick);
     bind(ui->ListSort, &QAction::triggered, &TConsole::ListSortClick);
     bind(ui->ItemPreview, &QAction::triggered, &TConsole::ItemPreviewClick);
+    bind(ui->ShareImage, &QAction::triggered, &TConsole::ShareImageClick);
     bind(ui->ImagesPanel, &QAction::triggered, &TConsole::ImagesPanelClick);
     bind(ui->BrowserPanel, &QAction::triggered, &TConsole::BrowserPanelClick);
     bind(ui->CheckList, &TCheckListBox::ClickCheck, &TConsole::CheckListClickCheck);

@@ -156,6 +156,8 @@ void TForm_Maill::SetCategories(const std::vector<std::string> &themes) {
     Category->clear();
     for (const std::string &name : themes)
         Category->addItem(QString::fromStdString(name));
+    // No theme is chosen until the user chooses one.
+    Category->setCurrentIndex(-1);
 }
 
 void TForm_Maill::BitBtn_SendClick(QObject *) {

@@ -50,7 +50,8 @@ public:
     void SMTPSuccess(platform::TNMSMTP &sender);
     void SMTPPacketSent(platform::TNMSMTP &sender, std::int64_t sent, std::int64_t total);
 
-    // Fills Category with the theme names (those of the Themes menu).
+    // Fills Category with the theme names (those of the Themes menu), none
+    // of them chosen.
     void SetCategories(const std::vector<std::string> &themes);
 
     // A send is under way.

@@ -83,6 +83,7 @@ protected:
 TEST_F(MailForm, OpensWithTheUsersServerTheSelectedEntryAndTheThemes) {
     TConsole &c = *m_console;
     QMenu &themes = *c.ui->Temas;
+    themes.clear();
     themes.addAction("&Paisagens")->setData(QString("Paisagens"));
     themes.addAction(QString::fromUtf8("Água &Viva")); // no name of its own: the caption without "&"
     themes.addAction(QString::fromUtf8("Espa&ço"))->setData(QString::fromUtf8("Espaço & Céu"));
@@ -100,6 +101,7 @@ TEST_F(MailForm, OpensWithTheUsersServerTheSelectedEntryAndTheThemes) {
     for (int i = 0; i < form->Category->count(); ++i)
         categories.push_back(form->Category->itemText(i).toStdString());
     EXPECT_EQ(categories, (std::vector<std::string>{"Paisagens", "Água Viva", "Espaço & Céu"}));
+    EXPECT_EQ(form->Category->currentIndex(), -1); // none chosen yet
     EXPECT_EQ(form->windowTitle().toStdString(), "Compartilhar imagem");
     EXPECT_EQ(form->Adress->itemText(0).toStdString(), "Publicar no Muralto");
     EXPECT_EQ(Status(*form), " Enviar imagem por e-mail");
@@ -214,6 +216,7 @@ TEST_F(MailForm, TheMessageArrivesIntactInUtf8WithAWebPictureInTheBody) {
         EXPECT_EQ(mail.Header("From"), "ana <ana@d.test>");
         EXPECT_TRUE(mail.dateOk) << mail.Header("Date");
         ASSERT_EQ(mail.parts.size(), 1u); // nothing attached
+        EXPECT_EQ(mail.parts[0].payload.find("Categoria"), std::string::npos); // no theme chosen
         EXPECT_EQ(mail.parts[0].charset, "utf-8");
     }
     EXPECT_EQ(mails[0].parts[0].payload,
@@ -223,15 +226,18 @@ TEST_F(MailForm, TheMessageArrivesIntactInUtf8WithAWebPictureInTheBody) {
 }
 
 TEST_F(MailForm, ALocalPictureArrivesInBase64WithACleanNameAndItsCategory) {
+    m_console->ui->Temas->clear();
     m_console->ui->Temas->addAction("&Paisagens")->setData(QString("Paisagens"));
+    m_console->ui->Temas->addAction("&Animais")->setData(QString("Animais"));
     const std::string picture = Picture("mi\"nha foto.jpg");
     const auto form = Form(picture);
     form->Adress->setEditText("bia@d.test");
+    form->Category->setCurrentIndex(1);
     form->BitBtn_SendClick(form->BitBtn_Send);
     const auto mails = m_peer.Mails();
     ASSERT_EQ(mails.size(), 1u);
     ASSERT_EQ(mails[0].parts.size(), 2u);
-    EXPECT_NE(mails[0].parts[0].payload.find("Categoria: Paisagens\r\n"), std::string::npos);
+    EXPECT_NE(mails[0].parts[0].payload.find("Categoria: Animais\r\n"), std::string::npos);
     EXPECT_EQ(mails[0].parts[1].type, "image/jpeg");
     EXPECT_EQ(mails[0].parts[1].encoding, "base64");
     EXPECT_EQ(mails[0].parts[1].filename, "minha foto.jpg");

@@ -11,6 +11,7 @@
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
+#include "shared/LeftoverFiles.h"
 #include "shared/Unt_Progress.h"
 #include "shared/VersionStrings.h"
 
@@ -92,6 +93,8 @@ void TConsole::FormCreate(QObject *) {
     const bool setReopened = ReopenFileSet();
     NetConnection = std::make_unique<TNetConnection>(*this, true);
     NetConnection->RefreshSettings(this);
+    // Temporary files of saves that a killed program left behind.
+    RemoveProgramLeftovers({Cfg.FileInUse});
     StartSpyConnection();
     if (auto *app = Application())
         app->SetHintHidePause(4500);

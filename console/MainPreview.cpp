@@ -71,12 +71,15 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
 
     const bool fromFiles = sender == ui->FileSet->FileList;
     std::string text;
+    // The image-set entry the preview is of: an apply records this one, even
+    // when the list's selection is lost while the window is open.
+    int entryIndex = -1;
     if (fromFiles) {
         text = ui->FileSet->FileList->FileName();
     } else {
-        const int index = ui->CheckList->ItemIndex();
-        if (index >= 0)
-            text = ui->CheckList->Item(index);
+        entryIndex = ui->CheckList->ItemIndex();
+        if (entryIndex >= 0)
+            text = ui->CheckList->Item(entryIndex);
     }
 
     // What the window shows: the decoded picture, empty when nothing was.
@@ -176,13 +179,16 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
         Modified = true;
     } else if (result == mrAll) {
         // Only now does the previewed picture become the wallpaper file.
-        WriteWallpaperFile(*WallBitmap, WallpaperFile);
+        if (!WriteWallpaperFile(*WallBitmap, WallpaperFile))
+            return;
         ApplyWallpaperFile(WallpaperFile);
-        if (!fromFiles) {
-            const int selected = ui->CheckList->ItemIndex();
+        if (!fromFiles && entryIndex >= 0) {
+            // Where the entry is now, should the list have changed meanwhile.
+            const bool moved = entryIndex >= ui->CheckList->Count() || ui->CheckList->Item(entryIndex) != text;
+            const int position = moved ? ui->CheckList->IndexOf(text) : entryIndex;
             Cfg.LastAplly = Now();
-            Cfg.CurrentImgPos = selected;
-            Cfg.CurrentIMG = ui->CheckList->Item(selected);
+            Cfg.CurrentImgPos = position >= 0 ? position : entryIndex;
+            Cfg.CurrentIMG = text;
             UpdateWinRegistry();
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/gui/PlainText.h"
 #include "shared/InstallationId.h"
 #include "shared/LocalPictureName.h"
+#include "shared/SettingsReply.h"
 #include "shared/WallpaperApply.h"
 #include "shared/xml_def.h"
 
@@ -95,9 +96,7 @@ void TNetConnection::LocalMode() {
 void TNetConnection::ReplaceSettingsFile(const TMemoryStream &stream, const std::string &file) {
     // The reply takes the place of the settings file only once it has loaded
     // as a settings document: an error page or a cut reply leaves the old file.
-    const std::string_view bytes(reinterpret_cast<const char *>(stream.Memory()), stream.Size());
-    LoadSettingsXML(bytes);
-    WriteFileAtomically(file, bytes);
+    ReplaceSettingsFileWith(std::string_view(reinterpret_cast<const char *>(stream.Memory()), stream.Size()), file);
 }
 
 bool TNetConnection::DownloadMode(TMemoryStream &stream) {

@@ -96,8 +96,13 @@ void TWallPaper::Run() {
         }
     }
 
-    // Apply: also when nothing was decoded, the work bitmap as it is.
-    WriteWallpaperFile(*c.WallBitmap, WallpaperFile);
+    // Apply: also when nothing was decoded, the work bitmap as it is, unless it
+    // holds no picture at all; then the old file and the desktop stay and
+    // nothing counts as applied.
+    if (!WriteWallpaperFile(*c.WallBitmap, WallpaperFile)) {
+        Beep();
+        return;
+    }
     ApplyWallpaperFile(WallpaperFile);
     c.Cfg.LastAplly = Now();
     const int selected = c.ui->CheckList->ItemIndex();

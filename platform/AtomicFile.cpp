@@ -4,6 +4,10 @@
 #include "LastError.h"
 
 #include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <dirent.h>
+#include <sys/file.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +28,60 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 } // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(std::move(path)), m_temp(m_path + ".XXXXXX") {
+std::string SaveTarget(const std::string &path) {
+    std::string current = path;
+    // A chain of links ends at the file that is really saved; a loop or a
+    // chain too long is left to the rename to report.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size())
+            return current;
+        target.resize(static_cast<std::size_t>(n));
+        if (!target.empty() && target[0] != '/') {
+            const std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = target;
+    }
+    return current;
+}
+
+namespace {
+
+// A temporary file of ours: the saved file's name, a dot and six characters
+// from the alphabet mkstemp uses.
+bool IsTemporaryOf(const std::string &entry, const std::string &name) {
+    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+        return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(name.size()) + 1, entry.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Temporaries younger than this may belong to a save that has only just
+// begun; a leftover of a killed program is older.
+constexpr int kLeftoverAgeSeconds = 10;
+
+} // namespace
+
+TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(SaveTarget(path)), m_temp(m_path + ".XXXXXX") {
+    // A file that its owner made read-only is never replaced.
+    struct stat old {};
+    const bool exists = ::stat(m_path.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0)
+        RaiseCreateError(path, EACCES);
     m_fd = mkstemp(m_temp.data());
     if (m_fd < 0)
-        RaiseCreateError(m_path, errno);
+        RaiseCreateError(path, errno);
+    // Held while the file is written, so that the clean-up of another
+    // program's start never takes a temporary file still in use.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
     // mkstemp creates 0600; a saved file keeps the mode of the file it
     // replaces, or gets the usual one.
-    struct stat old {};
-    fchmod(m_fd, ::stat(m_path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    fchmod(m_fd, exists ? (old.st_mode & 07777) : 0644);
     m_buffer.reserve(kBufferSize);
 }
 
@@ -103,6 +153,39 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes) {
     TAtomicFileWriter writer(path);
     writer.Write(bytes.data(), bytes.size());
     writer.Commit();
+}
+
+int RemoveLeftoverTemporaries(const std::vector<std::string> &files) {
+    int removed = 0;
+    for (const std::string &file : files) {
+        if (file.empty())
+            continue;
+        const std::string target = SaveTarget(file);
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+        DIR *dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        std::vector<std::string> candidates;
+        while (const dirent *entry = ::readdir(dir))
+            if (IsTemporaryOf(entry->d_name, name))
+                candidates.push_back(folder + "/" + entry->d_name);
+        ::closedir(dir);
+        for (const std::string &candidate : candidates) {
+            const int fd = ::open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st {};
+            const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                                  ::time(nullptr) - st.st_mtime >= kLeftoverAgeSeconds &&
+                                  ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (leftover && ::unlink(candidate.c_str()) == 0)
+                ++removed;
+            ::close(fd);
+        }
+    }
+    return removed;
 }
 
 } // namespace platform

@@ -5,12 +5,26 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
+// A save through a symbolic link saves the file the link leads to: the
+// temporary file is made beside that file and renamed over it, and the link
+// stays. A file its owner made read-only is never replaced (EFCreateError,
+// access denied).
+//
 // Raises EFCreateError (with the last error set) when the file cannot be written;
 // the old file is then left as it was.
 void WriteFileAtomically(const std::string &path, std::string_view bytes);
+
+// The file a save of path writes: the end of its chain of symbolic links.
+std::string SaveTarget(const std::string &path);
+
+// Removes the temporary files that saves of these files left behind when their
+// program was killed. A temporary file still being written by a running save
+// (of this or another program) is left alone. Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::vector<std::string> &files);
 
 // The same for a file written piece by piece (a large bitmap is written row by
 // row instead of being copied into one block first). Nothing replaces the old

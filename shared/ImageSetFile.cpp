@@ -131,11 +131,6 @@ void SaveImageSet(const std::string &path, const std::vector<TImageSetEntry> &en
                                 ERROR_INVALID_DATA_CODE);
         }
     }
-    // The rename would replace a file that its owner made read-only; refuse
-    // as writing into it would.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
-        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(EACCES), ERROR_ACCESS_DENIED_CODE);
-    }
+    // The atomic save refuses a file that its owner made read-only.
     WriteFileAtomically(path, FormatImageSet(entries));
 }

@@ -70,7 +70,12 @@ bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBi
     return DecodePicture(kind, bytes.data(), bytes.size(), work);
 }
 
-void WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) { work.SaveToFile(file); }
+bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) {
+    if (work.Empty())
+        return false;
+    work.SaveToFile(file);
+    return true;
+}
 
 void ApplyWallpaperFile(const std::string &file) { platform::SetDesktopWallpaper(file); }
 

@@ -171,6 +171,21 @@ TEST_F(Preview, ApplyFromTheImageSetRecordsTheEntryAndSavesTheSettings) {
     EXPECT_EQ(ReadValue("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), WallpaperPath());
 }
 
+TEST_F(Preview, ApplyRecordsThePreviewedEntryAlsoWhenTheSelectionIsLost) {
+    TConsole &c = Begin();
+    c.ui->CheckList->Add("/first.jpg");
+    SelectEntry(c, PictureFixture("photo.jpg"));
+    c.ui->CheckList->Add("/last.jpg");
+    Run(c, c.ui->CheckList, [&](TFormPicture &w) {
+        c.ui->CheckList->SetItemIndex(-1);
+        Apply(w);
+    });
+    EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), WallpaperFileBitmap()), "");
+    EXPECT_EQ(c.Cfg.CurrentIMG, PictureFixture("photo.jpg"));
+    EXPECT_EQ(c.Cfg.CurrentImgPos, 1);
+    EXPECT_EQ(ReadValue("cfg_CurrentImgPos||Integer").AsInteger(), 1);
+}
+
 TEST_F(Preview, AddFromTheFilesFrameKeepsTheTextAsGiven) {
     TConsole &c = Begin();
     Picture(300, 200, "Sky.BMP");

@@ -72,6 +72,30 @@ TEST_F(WallpaperJob, TwoWebPicturesInARowBothGoThroughTheProxy) {
     EXPECT_EQ(c.HTTPc.Request().ProxyServer, "127.0.0.1");
 }
 
+TEST_F(WallpaperJob, NothingDecodableWithAnEmptyWorkBitmapChangesNothing) {
+    TConsole &c = Begin();
+    KnownWallpaper();
+    const std::string gif = m_folder.File("picture.gif");
+    m_folder.Write("picture.gif", "GIF89a");
+    for (const std::string &text : {gif, m_folder.File("picture.xyz")}) {
+        m_dialogs->beeps = 0;
+        SelectEntry(c, text);
+        c.ApllyClick(c.ui->ImageApplly);
+        ExpectKnownWallpaper();
+        EXPECT_EQ(c.Cfg.LastAplly, 0.0) << text;
+        EXPECT_EQ(c.Cfg.CurrentIMG, "") << text;
+        EXPECT_EQ(m_dialogs->beeps, 1) << text;
+        ExpectIdleAfterTheJob(c);
+    }
+    // Once a picture was decoded, a picture without a decoder applies it again.
+    SelectEntry(c, PictureFixture("photo.jpg"));
+    c.ApllyClick(c.ui->ImageApplly);
+    SelectEntry(c, gif);
+    c.ApllyClick(c.ui->ImageApplly);
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
+    EXPECT_EQ(c.Cfg.CurrentIMG, gif);
+}
+
 TEST_F(WallpaperJob, LocalBitmapFromTheImageSetBecomesTheWallpaper) {
     TConsole &c = Begin();
     const TBitmap blocks = SolidBlocks(kScreenWidth, kScreenHeight, 2, 2);

@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <functional>
 
 using namespace platform;
@@ -120,6 +123,21 @@ TEST_F(ConsoleFixture, ExitWithNeitherSetNorThemeAsks) {
     EXPECT_FALSE(MemStream);
     EXPECT_EQ(c.StatusBar->PanelText(1), "Finalizando, aguarde...");
     EXPECT_EQ(testing_support::ShownToolTip(c.ui->AppExit->toolTip()), "Finalizando, aguarde...");
+}
+
+TEST_F(ConsoleFixture, LeftoverTemporariesOfKilledSavesAreRemovedAtStart) {
+    const char *leftovers[] = {"wallpaper.bmp.k1LLed", "muralto.xml.Ab12Cd", "banner.gif.Zz00Zz"};
+    for (const char *name : leftovers) {
+        m_folder.Write(name, std::string(4096, 'x'));
+        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, m_folder.File(name).c_str(), old, 0), 0);
+    }
+    m_folder.Write("notes.txt.Ab12Cd", "not a file the console writes");
+    Start();
+    for (const char *name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(m_folder.File(name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("notes.txt.Ab12Cd")));
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("muralto.xml")));
 }
 
 TEST_F(ConsoleFixture, StatusPanelsShowPlainTextWithCRLineBreaks) {

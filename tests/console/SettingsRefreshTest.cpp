@@ -99,6 +99,32 @@ TEST_F(NetworkFixture, FailingSiteIsRetriedEachPassWithTheFileLeftAlone) {
     EXPECT_TRUE(c.NetConnection->Refreshed);
 }
 
+namespace {
+std::string Without(std::string text, const std::string &part) {
+    const std::size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at != std::string::npos)
+        text.erase(at, part.size());
+    return text;
+}
+} // namespace
+
+TEST_F(NetworkFixture, AReadOnlySettingsFileIsNotReplacedAndTheRefreshFails) {
+    ServeSite();
+    m_online = true;
+    TConsole &c = StartDirect();
+    m_folder.Write("muralto.xml", SiteSettings(m_site.HostPort()) + "<!-- the user's own -->");
+    ::chmod(m_folder.File("muralto.xml").c_str(), 0444);
+    const std::string before = m_folder.Read("muralto.xml");
+    const auto namesBefore = FolderNames(m_folder);
+    c.NetConnection->Execute();
+    EXPECT_EQ(Panel(1), kRefreshFailed);
+    EXPECT_FALSE(c.NetConnection->Refreshed);
+    EXPECT_EQ(m_folder.Read("muralto.xml"), before);
+    EXPECT_EQ(FolderNames(m_folder), namesBefore);
+    ::chmod(m_folder.File("muralto.xml").c_str(), 0644);
+}
+
 TEST_F(NetworkFixture, AReplyThatIsNoSettingsFileNeverReplacesIt) {
     ServeSite();
     m_online = true;
@@ -112,6 +138,10 @@ TEST_F(NetworkFixture, AReplyThatIsNoSettingsFileNeverReplacesIt) {
         {"an HTML page", "<html><body>Login required</body></html>"},
         {"a cut reply", "<?xml version=\"1.0\"?>\n<muralto><systargets><host>x</ho"},
         {"not XML", "HTTP proxy error"},
+        {"an empty settings file", "<muralto/>"},
+        {"no site host", Without(SiteSettings(m_site.HostPort()), "<host>" + m_site.HostPort() + "</host>")},
+        {"no settings-file address",
+         Without(SiteSettings(m_site.HostPort()), "<netfile>http://" + m_site.HostPort() + "/download/muralto.xml</netfile>")},
     };
     for (const auto &k : cases) {
         m_site.Serve("/download/muralto.xml", k.body, "text/html");

@@ -272,11 +272,13 @@ TEST_F(WallpaperJob, ExtensionThatDecodesNothingAppliesTheLastPictureAgain) {
     EXPECT_TRUE(m_dialogs->boxes.empty());
 }
 
-TEST_F(WallpaperJob, NothingSelectedRightAfterStartAppliesAnEmptyPicture) {
+TEST_F(WallpaperJob, NothingSelectedRightAfterStartWritesNoEmptyPicture) {
     TConsole &c = Begin();
+    m_dialogs->beeps = 0;
     c.ApllyClick(c.ui->Preview);
-    EXPECT_TRUE(WallpaperFileBitmap().Empty());
-    EXPECT_GT(c.Cfg.LastAplly, 0.0);
+    EXPECT_FALSE(std::filesystem::exists(WallpaperPath()));
+    EXPECT_EQ(c.Cfg.LastAplly, 0.0);
+    EXPECT_EQ(m_dialogs->beeps, 1);
     ExpectIdleAfterTheJob(c);
 }
 

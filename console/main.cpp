@@ -1,13 +1,17 @@
 #include "Main.h"
 #include "Version.h"
 
+#include "platform/browser/WebEngineBrowser.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
 #include "shared/Unt_Progress.h"
 
 int main(int argc, char **argv) {
     RegisterConsoleVersion();
+    platform::PrepareWebEngine();
     platform::TApplication app(argc, argv);
+    platform::SetWebBrowserFactory(
+        [](QWidget *parent) { return platform::CreateWebEngineBrowser(parent, false); });
     platform::SetDialogs(platform::CreateQtDialogs());
     app.SetTitle("Muralto");
     app.SetHelpFile("muralto.hlp");

@@ -1,0 +1,115 @@
+#include "platform/browser/WebEngineBrowser.h"
+
+#include "platform/net/WebAddress.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A page that loads web addresses only and hands no local file to a site.
+class TGuardedPage : public QWebEnginePage {
+public:
+    TGuardedPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                    setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override {
+        return IsWebScheme(url.scheme().toStdString());
+    }
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
+};
+
+// A view whose pages' new windows open in itself.
+class TSingleView : public QWebEngineView {
+public:
+    using QWebEngineView::QWebEngineView;
+
+protected:
+    QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
+};
+
+class TWebEngineBrowser : public IWebBrowser {
+public:
+    TWebEngineBrowser(QWidget *parent, bool offTheRecord) {
+        // An off-the-record profile of our own, or the engine's default one.
+        if (offTheRecord)
+            m_ownProfile = new QWebEngineProfile();
+        QWebEngineProfile *profile = m_ownProfile ? m_ownProfile.data() : QWebEngineProfile::defaultProfile();
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                         [](QWebEngineDownloadRequest *download) { download->cancel(); });
+        m_view = new TSingleView(parent);
+        m_view->setObjectName("BrowserView");
+        m_view->setPage(new TGuardedPage(profile, m_view));
+        QObject::connect(m_view, &QWebEngineView::loadStarted, m_view, [this] {
+            if (OnDownloadBegin)
+                OnDownloadBegin();
+        });
+        QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, [this](bool ok) {
+            if (OnDocumentComplete)
+                OnDocumentComplete(ok);
+        });
+        QObject::connect(m_view->page(), &QWebEnginePage::linkHovered, m_view, [this](const QString &url) {
+            if (OnStatusTextChange)
+                OnStatusTextChange(url.toStdString());
+        });
+    }
+    ~TWebEngineBrowser() override {
+        // The page goes before its profile.
+        delete m_view.data();
+        delete m_ownProfile.data();
+    }
+
+    QWidget *View() override { return m_view; }
+    void Navigate(const std::string &url) override {
+        if (const std::optional<std::string> address = WebAddress(url))
+            m_view->load(QUrl(QString::fromStdString(*address)));
+    }
+    void GoBack() override { m_view->back(); }
+    void GoForward() override { m_view->forward(); }
+    void Stop() override { m_view->stop(); }
+    void Refresh() override { m_view->reload(); }
+    std::string LocationURL() const override { return m_view->url().toString().toStdString(); }
+
+private:
+    QPointer<QWebEngineProfile> m_ownProfile;
+    QPointer<QWebEngineView> m_view;
+};
+
+} // namespace
+
+void PrepareWebEngine() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+std::string WebEngineStartProblem() {
+    if (::geteuid() != 0)
+        return {};
+    const char *disable = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const char *flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if ((disable && *disable && std::strcmp(disable, "0") != 0) || (flags && std::strstr(flags, "--no-sandbox")))
+        return {};
+    return "The browser engine does not run as root with its sandbox on; "
+           "QTWEBENGINE_DISABLE_SANDBOX=1 switches the sandbox off.";
+}
+
+std::unique_ptr<IWebBrowser> CreateWebEngineBrowser(QWidget *parent, bool offTheRecord) {
+    const std::string problem = WebEngineStartProblem();
+    if (!problem.empty())
+        throw EWebBrowserUnavailable(problem);
+    return std::make_unique<TWebEngineBrowser>(parent, offTheRecord);
+}
+
+} // namespace platform

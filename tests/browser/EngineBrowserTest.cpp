@@ -1,0 +1,215 @@
+// The console's browser page on the real engine, against a site on 127.0.0.1:
+// the navigation commands, the address history, a refused port, a hovered
+// link, and what the engine refuses to load or open.
+
+#include "Main.h"
+#include "SpyConnection.h"
+#include "ui_Main.h"
+
+#include "ConfigHome.h"
+#include "ProgramFolder.h"
+#include "ScriptedDialogs.h"
+#include "TempDir.h"
+#include "TestHttpServer.h"
+
+#include "platform/AppPath.h"
+#include "platform/browser/WebEngineBrowser.h"
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()> &pred, int ms = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::string Page(const std::string &title, const std::string &body) {
+    return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body style=\"margin:0\">" + body +
+           "</body></html>";
+}
+
+// A link that fills the page, so any point of the view is over it.
+std::string FullLink(const std::string &href, const std::string &target = "") {
+    return "<a href=\"" + href + "\"" + (target.empty() ? "" : " target=\"" + target + "\"") +
+           " style=\"display:block;width:100vw;height:100vh\">link</a>";
+}
+
+class EngineBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetProgramFolderForTesting(m_folder.Folder());
+        testing_support::PrepareProgramFolder(m_folder.Folder());
+        platform::Application()->ClearTerminated();
+        const std::string base = "http://" + m_site.HostPort();
+        m_folder.Write("muralto.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto><systargets><host>" + m_site.HostPort() +
+                           "</host><homeurl>" + base + "/</homeurl><extensions>jpg</extensions></systargets>"
+                           "<banner><picture>http://x.example/banner.gif</picture></banner></muralto>");
+        m_site.Serve("/", Page("home", "<p>home</p>"), "text/html");
+        m_site.Serve("/a.html", Page("a", FullLink("/b.html")), "text/html");
+        m_site.Serve("/b.html", Page("b", "<p>b</p>"), "text/html");
+        m_site.Serve("/blank.html", Page("blank", FullLink("/b.html", "_blank")), "text/html");
+    }
+    void TearDown() override {
+        m_console.reset();
+        platform::SetProgramFolderForTesting("");
+        platform::Application()->ClearTerminated();
+    }
+
+    TConsole &Start() {
+        m_console = std::make_unique<TConsole>();
+        m_console->SpyConnection.reset();
+        m_console->resize(900, 700);
+        m_console->show();
+        m_console->ui->Notebook->setCurrentIndex(1);
+        EXPECT_NE(m_console->WebBrowser, nullptr) << m_console->ui->BrowserProblem->text().toStdString();
+        return *m_console;
+    }
+    std::string Url(const std::string &path) const { return m_site.Url(path); }
+    std::string Location() const { return m_console->WebBrowser->LocationURL(); }
+    std::string Panel(int n) const { return m_console->StatusBar->PanelText(n); }
+    std::string UrlBox() const { return m_console->ui->Nav_Url->text().toStdString(); }
+
+    // Opens an address as typed into the address box, and waits until it has loaded.
+    void Go(const std::string &url) {
+        m_console->ui->Nav_Url->setText(QString::fromStdString(url));
+        Command(m_console->ui->Nav_Go, url);
+    }
+    // Runs a command and waits until the document url is complete.
+    void Command(QObject *button, const std::string &url) {
+        m_console->StatusBar->SetPanelText(1, "");
+        m_console->Nav_BackClick(button);
+        ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "Concluído." && UrlBox() == url; }))
+            << "at " << Location() << ", box " << UrlBox() << ", panel " << Panel(1);
+    }
+    QWebEngineView *View() const { return static_cast<QWebEngineView *>(m_console->WebBrowser->View()); }
+
+    testing_support::TempDir m_folder;
+    testing_support::ScopedConfigHome m_configHome;
+    testing_support::ScopedDialogs m_dialogs;
+    testing_support::TestHttpServer m_site;
+    std::unique_ptr<TConsole> m_console;
+};
+
+} // namespace
+
+TEST_F(EngineBrowser, HomeBackForwardRefresh) {
+    TConsole &c = Start();
+    Command(c.ui->Nav_Home, Url("/"));
+    Go(Url("/a.html"));
+    Go(Url("/b.html"));
+    Command(c.ui->Nav_Back, Url("/a.html"));
+    Command(c.ui->Nav_Next, Url("/b.html"));
+    const int before = m_site.CountOf("/b.html");
+    Command(c.ui->Nav_Refresh, Url("/b.html"));
+    EXPECT_EQ(m_site.CountOf("/b.html"), before + 1);
+    EXPECT_EQ(c.ui->Nav_Url->History(), (std::vector<std::string>{Url("/"), Url("/a.html"), Url("/b.html")}));
+}
+
+TEST_F(EngineBrowser, StopEndsALoadThatIsNotRemembered) {
+    m_site.ServeSlow("/slow.html", 200000, 100, 50, true);
+    TConsole &c = Start();
+    Go(Url("/a.html"));
+    c.ui->Nav_Url->setText(QString::fromStdString(Url("/slow.html")));
+    c.Nav_BackClick(c.ui->Nav_Go);
+    ASSERT_TRUE(PumpUntil([&] { return m_site.CountOf("/slow.html") == 1 && Panel(1) == "Abrindo documento..."; }));
+    c.Nav_BackClick(c.ui->Nav_Stop);
+    ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "Concluído."; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(c.ui->Nav_Url->History(), (std::vector<std::string>{Url("/a.html")}));
+}
+
+TEST_F(EngineBrowser, ARefusedPortDoesNotEnterTheHistory) {
+    TConsole &c = Start();
+    Go(Url("/a.html"));
+    c.ui->Nav_Url->setText("http://127.0.0.1:1/");
+    c.StatusBar->SetPanelText(1, "");
+    c.Nav_BackClick(c.ui->Nav_Go);
+    ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "Concluído."; }));
+    EXPECT_EQ(c.ui->Nav_Url->History(), (std::vector<std::string>{Url("/a.html")}));
+}
+
+TEST_F(EngineBrowser, AHoveredLinkReachesTheActivityPanel) {
+    TConsole &c = Start();
+    Go(Url("/a.html"));
+    QWidget *surface = View()->focusProxy() ? View()->focusProxy() : View();
+    ASSERT_TRUE(PumpUntil([&] {
+        const QPoint at(40 + std::rand() % 20, 40);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        return Panel(1) == Url("/b.html");
+    }));
+    (void)c;
+}
+
+TEST_F(EngineBrowser, PagesCannotLeaveTheWeb) {
+    TConsole &c = Start();
+    Go(Url("/a.html"));
+    for (const char *target : {"file:///etc/passwd", "data:text/html,<p>x</p>", "javascript:void(0)//"}) {
+        View()->page()->runJavaScript(QString("location.href = '%1';").arg(target));
+        PumpUntil([] { return false; }, 400);
+        EXPECT_EQ(Location(), Url("/a.html")) << target;
+    }
+    // The browser refuses a typed address of another kind, too.
+    c.ui->Nav_Url->setText("file:///etc/passwd");
+    c.Nav_BackClick(c.ui->Nav_Go);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Location(), Url("/a.html"));
+    EXPECT_EQ(m_dialogs->beeps, 1);
+}
+
+TEST_F(EngineBrowser, ANewWindowOpensInTheSameView) {
+    TConsole &c = Start();
+    Go(Url("/blank.html"));
+    QWidget *surface = View()->focusProxy() ? View()->focusProxy() : View();
+    const QPoint at(50, 50);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, surface->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &click);
+        }
+        return PumpUntil([&] { return Location() == Url("/b.html"); }, 500);
+    }));
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [](QWidget *w) { return qobject_cast<QWebEngineView *>(w) != nullptr; }),
+              0);
+    (void)c;
+}
+
+TEST(WebEngineStart, AsRootOnlyWithTheSandboxSwitchedOff) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root";
+    const std::string saved = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") ? std::getenv("QTWEBENGINE_DISABLE_SANDBOX") : "";
+    unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_NE(platform::WebEngineStartProblem(), "");
+    QWidget parent;
+    EXPECT_THROW(platform::CreateWebEngineBrowser(&parent, true), platform::EWebBrowserUnavailable);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    EXPECT_EQ(platform::WebEngineStartProblem(), "");
+    if (saved.empty())
+        unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    else
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", saved.c_str(), 1);
+}

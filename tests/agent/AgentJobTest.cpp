@@ -1,0 +1,193 @@
+// The wallpaper job and its recovery in the running agent window: pictures
+// from the tray menu, "Atualizar" and the theme service, on a site on
+// 127.0.0.1, with the desktop on an X server of the test's own and the values
+// read back from the registry store.
+
+#include "AgentTestBase.h"
+#include "JobFixture.h"
+
+#include "NetworkSupport.h"
+#include "Pictures.h"
+#include "PrivateXServer.h"
+#include "TestHttpServer.h"
+
+#include "agent/WallPaper.h"
+
+#include "ui_MainService.h"
+
+#include "platform/DateTime.h"
+#include "platform/Dialogs.h"
+#include "platform/Format.h"
+#include "platform/picture/Bitmap.h"
+
+#include <QAction>
+
+#include <array>
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+constexpr int kScreenWidth = 64;
+constexpr int kScreenHeight = 48;
+
+std::string Blocks() {
+    TempDir dir;
+    SolidBlocks(kScreenWidth, kScreenHeight, 2, 2).SaveToFile(dir.File("b.bmp"));
+    return ReadFileBytes(dir.File("b.bmp"));
+}
+
+class AgentJob : public AgentTestBase {
+protected:
+    void SetUp() override {
+        AgentTestBase::SetUp();
+        if (!m_x.Running())
+            GTEST_SKIP() << "Xvfb could not be started";
+        m_savedConnected = Connected.load();
+        m_site.Serve("/users/accesscount.php", "ok");
+        m_site.Serve("/pics/blocks.bmp", Blocks(), "image/bmp");
+        // The theme service answers with a JPEG picture.
+        m_site.Serve("/scantheme.php", ReadFileBytes(PictureFixture("photo.jpg")), "image/jpeg");
+        m_folder.Write("muralto.xml", SiteSettings(m_site.HostPort()));
+        m_folder.Write("sea.bmp", Blocks());
+        SetClockForTesting([] { return 46000.75; });
+    }
+    void TearDown() override {
+        SetClockForTesting({});
+        Connected = m_savedConnected;
+        AgentTestBase::TearDown();
+    }
+
+    // The agent started on an image set, online, its client pointed at the site.
+    TMainForm &StartOnline(const std::vector<std::string> &entries) {
+        std::string set;
+        for (const std::string &entry : entries)
+            set += "1|" + entry + "\r\n";
+        StoreImageSet(set);
+        TMainForm &form = Start();
+        form.HTTPc.SetHost("127.0.0.1");
+        form.HTTPc.SetPort(m_site.Port());
+        Connected = true;
+        // A desktop that shows one colour until the agent changes it.
+        SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
+        SetDesktopWallpaper(WallpaperFile);
+        return form;
+    }
+    std::array<std::uint8_t, 3> Root(int x, int y) {
+        std::array<std::uint8_t, 3> rgb{};
+        EXPECT_TRUE(m_x.RootPixel(x, y, rgb.data()));
+        return rgb;
+    }
+    static std::array<std::uint8_t, 3> Block(int column, int row) {
+        std::array<std::uint8_t, 3> rgb{};
+        BlockColour(column, row, rgb.data());
+        return rgb;
+    }
+    bool BlocksShown() { return Root(60, 44) == Block(1, 1) && Root(4, 4) == Block(0, 0); }
+    std::string Stored(const std::string &name) {
+        TRegistry registry;
+        EXPECT_TRUE(registry.OpenKey("Software\\Muralto", false));
+        return registry.ReadString(name);
+    }
+    std::int32_t StoredNumber(const std::string &name) {
+        TRegistry registry;
+        EXPECT_TRUE(registry.OpenKey("Software\\Muralto", false));
+        return registry.ReadInteger(name);
+    }
+
+    PrivateXServer m_x{kScreenWidth, kScreenHeight};
+    ScopedEnv m_desktop{"MURALTO_DESKTOP", std::string("x11")};
+    TestHttpServer m_site;
+    bool m_savedConnected = false;
+};
+
+TEST_F(AgentJob, LocalWebAndThemePicturesReachTheDesktopAndTheRegistry) {
+    const std::string local = m_folder.File("sea.bmp");
+    const std::string web = m_site.Url("/pics/blocks.bmp");
+    TMainForm &form = StartOnline({local, web});
+    const std::vector<QAction *> entries = PictureEntries(form);
+    ASSERT_EQ(entries.size(), 2u);
+
+    // A local picture from the tray menu.
+    entries[0]->trigger();
+    EXPECT_TRUE(BlocksShown());
+    EXPECT_EQ(Stored("cfg_CurrentIMG"), local);
+    EXPECT_EQ(StoredNumber("cfg_CurrentImgPos"), 0);
+    EXPECT_TRUE(m_site.Requests().empty());
+
+    // A web picture from the tray menu, with its counter request.
+    SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
+    SetDesktopWallpaper(WallpaperFile);
+    entries[1]->trigger();
+    EXPECT_TRUE(BlocksShown());
+    EXPECT_EQ(Stored("cfg_CurrentIMG"), web);
+    EXPECT_EQ(StoredNumber("cfg_CurrentImgPos"), 1);
+    EXPECT_EQ(m_site.CountOf("/pics/blocks.bmp"), 1);
+    EXPECT_EQ(m_site.CountOf("/users/accesscount.php"), 1);
+    EXPECT_EQ(form.ConStatus->PanelText(1), "Download concluido.");
+
+    // "Atualizar" with a theme chosen asks the theme service first.
+    form.Cfg.Theme = "Flores do Campo";
+    SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
+    SetDesktopWallpaper(WallpaperFile);
+    form.ui->Atualizaragora->trigger();
+    ASSERT_EQ(m_site.CountOf("/scantheme.php"), 1);
+    EXPECT_EQ(m_site.Requests()[2].target, "/scantheme.php?tmh=flores%20do%20campo");
+    TBitmap written;
+    written.LoadFromFile(WallpaperFile);
+    EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), written), "");
+    EXPECT_EQ(Stored("cfg_CurrentIMG"), "http://" + m_site.HostPort() + "/scantheme.php?tmh=flores%20do%20campo");
+    EXPECT_EQ(StoredNumber("cfg_CurrentImgPos"), -1);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(form.State, stIdle);
+}
+
+TEST_F(AgentJob, WithoutLocalPictureNoKeepsTheAgentRunning) {
+    TMainForm &form = StartOnline({"http://www.site.example/a.jpg", "http://www.site.example/b.jpg"});
+    form.HTTPc.Request().ProxyServer = "127.0.0.1";
+    form.HTTPc.Request().ProxyPort = RefusedPort();
+    form.Cfg.CurrentIMG = "/home/ana/antes.jpg";
+    form.Cfg.CurrentImgPos = 5;
+    const bool visible = form.isVisible();
+    m_dialogs->Answer(mrNo);
+    form.ui->Atualizaragora->trigger();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(form.Msg(40), {"\r", "\r"}));
+    EXPECT_EQ(Stored("cfg_CurrentIMG"), "/home/ana/antes.jpg");
+    EXPECT_EQ(StoredNumber("cfg_CurrentImgPos"), 5);
+    EXPECT_FALSE(Application()->Terminated());
+    EXPECT_EQ(form.isVisible(), visible);
+    EXPECT_EQ(form.State, stIdle);
+}
+
+TEST_F(AgentJob, WithoutLocalPictureYesEndsTheAgentOnce) {
+    TMainForm &form = StartOnline({"http://www.site.example/a.jpg"});
+    form.HTTPc.Request().ProxyServer = "127.0.0.1";
+    form.HTTPc.Request().ProxyPort = RefusedPort();
+    m_dialogs->Answer(mrYes);
+    form.ui->Atualizaragora->trigger();
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u); // no error box after it
+    EXPECT_TRUE(Application()->Terminated());
+}
+
+TEST_F(AgentJob, AfterSairNoJobRunsAndNothingIsShown) {
+    TMainForm &form = StartOnline({m_folder.File("gone.jpg"), m_folder.File("sea.bmp")});
+    form.SairClick(nullptr);
+    form.ui->Atualizaragora->trigger();
+    form.AppEventsException(nullptr, EFOpenError("gone"));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(ReadFileBytes(WallpaperFile).size(), SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).ByteSize() + 54);
+}
+
+TEST_F(AgentJob, ApplicationErrorOfAMissingFileTriesTheNextPicture) {
+    TMainForm &form = StartOnline({m_folder.File("gone.jpg"), m_folder.File("sea.bmp")});
+    form.Cfg.CurrentIMG = m_folder.File("gone.jpg");
+    form.AppEventsException(nullptr, EFOpenError("gone"));
+    EXPECT_TRUE(BlocksShown());
+    EXPECT_EQ(Stored("cfg_CurrentIMG"), m_folder.File("sea.bmp"));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+} // namespace

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,9 @@ private:
     // (at start-up, or an Open that stopped at a bad line after the list was
     // cleared). Save then asks for a name instead of writing over that file.
     bool m_IncompleteLoad = false;
+    // The text of each registry line's value as the store held it when it
+    // was last read or written; empty for a value the store did not hold.
+    std::vector<std::optional<std::string>> m_StoredTexts;
 
     void SetUpConnectionComponents();
     void SetUpSettingsDialog();

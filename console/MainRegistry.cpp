@@ -56,6 +56,17 @@ const char *const DesktopPath = "Control Panel\\Desktop\\";
 
 const char *BoolText(bool value) { return value ? "True" : "False"; }
 
+// A value read from the store in the text form a save would write it in.
+std::string StoredText(const TVariant &value, const std::string &type) {
+    if (type == "Integer")
+        return std::to_string(value.AsInteger());
+    if (type == "Boolean")
+        return BoolText(value.AsBoolean());
+    if (type == "DateTime")
+        return DateTimeToStr(value.AsDateTime());
+    return value.AsString();
+}
+
 } // namespace
 
 std::vector<std::string> TConsole::DesignedRegistryLines() { return DesignedLines(Designed); }
@@ -98,6 +109,17 @@ void TConsole::UpdateSetings() {
 
     ReadRegistryLine(reg, lnTheme, [&](const TVariant &v) { Cfg.Theme = v.AsString(); });
     ReadRegistryLine(reg, lnLang, [&](const TVariant &v) { Cfg.Lang = v.AsString(); });
+
+    // What the store holds now, so that a later save writes only what this
+    // console changed and leaves the agent's newer values alone.
+    // A missing text reads as empty: only a value the store holds counts.
+    m_StoredTexts.assign(Designed.size(), std::nullopt);
+    TRegistry store;
+    const std::string path = WinRegistry.Path();
+    if (store.OpenKey(path.starts_with('\\') ? path.substr(1) : path, false))
+        for (std::size_t i = 0; i < Designed.size(); ++i)
+            if (store.ValueExists(Designed[i].name))
+                ReadRegistryLine(reg, i, [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed[i].type); });
 }
 
 void TConsole::UpdateWinRegistry() {
@@ -136,7 +158,21 @@ void TConsole::UpdateWinRegistry() {
         lines.resize(Designed.size());
     for (std::size_t i = 0; i < Designed.size(); ++i)
         lines[i] = std::string(Designed[i].name) + "|" + texts[i] + "|" + Designed[i].type;
-    WinRegistry.WriteAll();
+    // Only the values that differ from what the store held when they were
+    // last read or written: a console left open for hours does not roll the
+    // agent's rotation back. Like a write of all lines, the first failure
+    // stops the rest.
+    m_StoredTexts.resize(Designed.size());
+    try {
+        for (std::size_t i = 0; i < Designed.size(); ++i) {
+            if (m_StoredTexts[i] == texts[i])
+                continue;
+            WinRegistry.WriteValue(lines[i]);
+            if (TWinRegistry::SplitLine(lines[i]).size() == 3)
+                m_StoredTexts[i] = texts[i];
+        }
+    } catch (...) {
+    }
 
     // The desktop's wallpaper value always names the console's bitmap.
     const std::string path = WinRegistry.Path();

@@ -279,3 +279,24 @@ TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedNeitherStopsStartNorExit) {
     EXPECT_NE(m_dialogs->boxes[0].text.find("Failed to set data"), std::string::npos) << m_dialogs->boxes[0].text;
     EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
 }
+
+TEST_F(ConsoleRegistryTest, SaveLeavesTheAgentsNewerValuesAlone) {
+    Seed({"cfg_CurrentIMG|/fotos/a.jpg|String", "cfg_CurrentImgPos|0|Integer", "cfg_LastAplly|01/03/2024 10:00:00|DateTime",
+          "cfg_Action|1|Integer"});
+    TConsole &c = Start();
+    // Meanwhile the agent changes the wallpaper twice and records it.
+    Seed({"cfg_CurrentIMG|/fotos/c.jpg|String", "cfg_CurrentImgPos|2|Integer", "cfg_LastAplly|02/03/2024 10:00:00|DateTime"});
+    // The user changes the schedule in the console, which then saves.
+    c.Cfg.Action = 2;
+    c.UpdateWinRegistry();
+    EXPECT_EQ(Read("cfg_CurrentIMG||String").AsString(), "/fotos/c.jpg");
+    EXPECT_EQ(Read("cfg_CurrentImgPos||Integer").AsInteger(), 2);
+    EXPECT_EQ(DateTimeToStr(Read("cfg_LastAplly||DateTime").AsDateTime()), "02/03/2024 10:00:00");
+    EXPECT_EQ(Read("cfg_Action||Integer").AsInteger(), 2) << "what the console changed is written";
+
+    // A picture applied in the console is its own change and is written.
+    c.Cfg.CurrentIMG = "/fotos/z.jpg";
+    c.UpdateWinRegistry();
+    EXPECT_EQ(Read("cfg_CurrentIMG||String").AsString(), "/fotos/z.jpg");
+    EXPECT_EQ(Read("cfg_CurrentImgPos||Integer").AsInteger(), 2);
+}

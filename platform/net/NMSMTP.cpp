@@ -28,6 +28,7 @@ namespace {
 
 std::mutex g_connectToMutex;
 std::vector<std::string> g_connectTo;
+std::string g_trustedCertificates;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -275,6 +276,7 @@ struct TNMSMTP::Session {
     curl_slist *connectTo = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     std::string url;
+    std::string trustedCertificates;
     bool sending = false;
     // What the mail will come to, encoded; libcurl cannot tell.
     std::int64_t estimatedTotal = 0;
@@ -407,6 +409,11 @@ void TNMSMTP::SetConnectToForTesting(std::vector<std::string> entries) {
     g_connectTo = std::move(entries);
 }
 
+void TNMSMTP::SetTrustedCertificatesForTesting(std::string file) {
+    std::lock_guard lock(g_connectToMutex);
+    g_trustedCertificates = std::move(file);
+}
+
 void TNMSMTP::Disconnect() noexcept {
     m_connected = false;
     if (m_sessionDepth > 0)
@@ -421,6 +428,7 @@ void TNMSMTP::Prepare(Session &s) {
         std::lock_guard lock(g_connectToMutex);
         for (const std::string &entry : g_connectTo)
             s.connectTo = curl_slist_append(s.connectTo, entry.c_str());
+        s.trustedCertificates = g_trustedCertificates;
     }
     char *user = curl_easy_escape(e, m_userID.c_str(), static_cast<int>(m_userID.size()));
     s.url = "smtp://" + m_host + ":" + std::to_string(m_port) + "/" + (user ? user : "");
@@ -434,6 +442,8 @@ void TNMSMTP::Prepare(Session &s) {
     curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
     // STARTTLS when the server offers it; the certificate is checked.
     curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    if (!s.trustedCertificates.empty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, s.trustedCertificates.c_str());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(0, m_connectTimeoutMs)));
     if (m_timeoutMs > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeoutMs));

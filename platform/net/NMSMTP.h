@@ -141,6 +141,9 @@ public:
     // Tests only: connections to "HOST:PORT" go to "HOST2:PORT2" instead, for
     // each entry "HOST:PORT:HOST2:PORT2" (every client of the process).
     static void SetConnectToForTesting(std::vector<std::string> entries);
+    // Tests only: certificates are checked against this file of trusted
+    // certificates instead of the system's (empty: the system's again).
+    static void SetTrustedCertificatesForTesting(std::string file);
 
 private:
     struct Session;

@@ -94,6 +94,7 @@ TEST_F(NMSMTPTest, MailArrivesAsMimeWithTheBodyIntactAndThePictureInBase64) {
     ASSERT_EQ(mails.size(), 1u);
     const ReceivedMail &mail = mails[0];
     EXPECT_EQ(mail.helo, "ana");
+    EXPECT_FALSE(mail.tls); // the server offers no STARTTLS
     EXPECT_EQ(mail.from, "ana@example.test");
     EXPECT_EQ(mail.to, std::vector<std::string>{"bia@example.test"});
     EXPECT_EQ(mail.contentType, "multipart/mixed");
@@ -291,4 +292,34 @@ TEST(NMSMTP, AttachmentNamesAreTheCleanBaseName) {
     };
     for (const auto &[path, name] : cases)
         EXPECT_EQ(AttachmentFileName(path), name) << path;
+}
+
+TEST(NMSMTP, StartTlsIsUsedWhenOfferedAndTheCertificateIsChecked) {
+    TestSmtpServer peer(true);
+    TNMSMTP::SetConnectToForTesting({"smtp.example.test:25:127.0.0.1:" + std::to_string(peer.Port())});
+    TNMSMTP smtp;
+    EventLog log;
+    log.Attach(smtp);
+    smtp.SetHost("smtp.example.test");
+    smtp.SetUserID("ana");
+    smtp.SetConnectTimeout(5000);
+    smtp.SetTimeout(20000);
+
+    // A certificate nobody vouches for: no session goes on, also not in clear.
+    EXPECT_THROW(smtp.Connect(), EIdSocketError);
+    EXPECT_EQ(log.events, std::vector<std::string>{"connection failed"});
+
+    TNMSMTP::SetTrustedCertificatesForTesting(peer.CertFile());
+    smtp.PostMessage().FromAddress = "ana@example.test";
+    smtp.PostMessage().ToAddress = {"bia@example.test"};
+    smtp.PostMessage().Body = {"Oi"};
+    smtp.Connect();
+    smtp.SendMail();
+    TNMSMTP::SetTrustedCertificatesForTesting({});
+    TNMSMTP::SetConnectToForTesting({});
+
+    const auto mails = peer.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].tls);
+    EXPECT_EQ(mails[0].parts.at(0).payload, "Oi\r\n");
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace testing_support {
@@ -46,15 +47,26 @@ std::string ReceivedMail::Header(const std::string &name) const {
     return {};
 }
 
-TestSmtpServer::TestSmtpServer() : m_process(std::make_unique<QProcess>()) {
+TestSmtpServer::TestSmtpServer(bool starttls) : m_process(std::make_unique<QProcess>()) {
     char name[] = "/tmp/muralto-smtp-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        throw std::runtime_error("no temporary file for the SMTP log");
-    ::close(fd);
-    m_log = name;
+    if (!mkdtemp(name))
+        throw std::runtime_error("no temporary folder for the SMTP peer");
+    m_folder = name;
+    m_log = m_folder + "/log";
+    QStringList arguments = {MURALTO_SMTP_PEER, QString::fromStdString(m_log)};
+    if (starttls) {
+        m_cert = m_folder + "/cert.pem";
+        const std::string key = m_folder + "/key.pem";
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                  "/CN=smtp.example.test", "-addext", "subjectAltName=DNS:smtp.example.test",
+                                  "-keyout", QString::fromStdString(key), "-out", QString::fromStdString(m_cert)});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            throw std::runtime_error("no certificate for the SMTP peer");
+        arguments << QString::fromStdString(m_cert) << QString::fromStdString(key);
+    }
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process->start(Python, {MURALTO_SMTP_PEER, QString::fromStdString(m_log)});
+    m_process->start(Python, arguments);
     if (!m_process->waitForStarted(10000))
         throw std::runtime_error("the SMTP peer does not start");
     while (!m_process->canReadLine()) {
@@ -72,7 +84,8 @@ TestSmtpServer::~TestSmtpServer() {
         m_process->kill();
         m_process->waitForFinished(3000);
     }
-    std::remove(m_log.c_str());
+    std::error_code error;
+    std::filesystem::remove_all(m_folder, error);
 }
 
 std::vector<std::string> TestSmtpServer::Greetings() const {
@@ -91,6 +104,7 @@ std::vector<ReceivedMail> TestSmtpServer::Mails() const {
             continue;
         ReceivedMail mail;
         mail.helo = entry["helo"].toString().toStdString();
+        mail.tls = entry["tls"].toBool();
         mail.from = entry["from"].toString().toStdString();
         for (const QJsonValue &to : entry["to"].toArray())
             mail.to.push_back(to.toString().toStdString());

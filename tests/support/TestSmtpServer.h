@@ -28,7 +28,8 @@ struct ReceivedMail {
     std::string helo;
     std::string from;
     std::vector<std::string> to;
-    std::string raw; // the message as it arrived
+    bool tls = false; // it came over a connection secured by STARTTLS
+    std::string raw;  // the message as it arrived
     std::map<std::string, std::string> headers;
     std::string contentType;
     bool dateOk = false; // the Date header parses as RFC 5322
@@ -39,7 +40,9 @@ struct ReceivedMail {
 
 class TestSmtpServer {
 public:
-    TestSmtpServer();
+    // With starttls the server offers STARTTLS with a certificate of its own
+    // for the name "smtp.example.test" (CertFile), made for the test.
+    explicit TestSmtpServer(bool starttls = false);
     ~TestSmtpServer();
     TestSmtpServer(const TestSmtpServer &) = delete;
     TestSmtpServer &operator=(const TestSmtpServer &) = delete;
@@ -48,9 +51,12 @@ public:
     // The EHLO (or HELO) names of every session so far, in order.
     std::vector<std::string> Greetings() const;
     std::vector<ReceivedMail> Mails() const;
+    const std::string &CertFile() const { return m_cert; }
 
 private:
     std::string m_log;
+    std::string m_folder;
+    std::string m_cert;
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
 };

@@ -6,7 +6,9 @@ file named by the first argument: "ehlo" with the client's name, "mail" with
 the envelope, the raw message and what Python's own MIME parser reads from it.
 
 Recipients whose local part starts with "unknown" are refused with 550; a mail
-to one starting with "slow" is answered only after a long pause.
+to one starting with "slow" is answered only after a long pause. With a
+certificate and its key as second and third arguments the server offers
+STARTTLS.
 """
 import asyncio
 import base64
@@ -14,6 +16,7 @@ import email
 import email.policy
 import email.utils
 import json
+import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP
@@ -71,7 +74,8 @@ class Handler:
         if any(to.startswith("slow") for to in envelope.rcpt_tos):
             await asyncio.sleep(20)
         raw = envelope.original_content or envelope.content
-        entry = {"event": "mail", "helo": session.host_name or "", "from": envelope.mail_from,
+        entry = {"event": "mail", "helo": session.host_name or "", "tls": session.ssl is not None,
+                 "from": envelope.mail_from,
                  "to": envelope.rcpt_tos, "raw": base64.b64encode(raw).decode("ascii")}
         entry.update(parse(raw))
         record(entry)
@@ -81,8 +85,12 @@ class Handler:
 async def main():
     loop = asyncio.get_running_loop()
     handler = Handler()
-    server = await loop.create_server(lambda: SMTP(handler, hostname="peer.test", ident="test peer"),
-                                      "127.0.0.1", 0)
+    tls = None
+    if len(sys.argv) > 3:
+        tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls.load_cert_chain(sys.argv[2], sys.argv[3])
+    server = await loop.create_server(
+        lambda: SMTP(handler, hostname="peer.test", ident="test peer", tls_context=tls), "127.0.0.1", 0)
     print(server.sockets[0].getsockname()[1], flush=True)
     await loop.run_in_executor(None, sys.stdin.read)
     server.close()

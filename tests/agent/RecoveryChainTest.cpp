@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/Random.h"
 
 using namespace testing_support;
 using platform::mrNo;
@@ -33,6 +34,7 @@ protected:
     }
     void TearDown() override {
         platform::SetClockForTesting({});
+        platform::SetRandomSourceForTesting({});
         JobFixture::TearDown();
     }
     void ThroughProxy(int port) {
@@ -104,28 +106,33 @@ TEST_F(RecoveryChain, NetworkFailureAppliesALocalEntryAndKeepsTheRandomOrder) {
     ThroughProxy(RefusedPort());
     m_host.cfg.Order = 1;
     m_host.images = {Named("/pics/a.jpg"), Named("/pics/b.jpg"), Local("sea.BMP")};
-    m_host.cfg.CurrentIMG = m_host.images[2];
-    int recovered = 0;
-    for (int pass = 0; pass < 6; ++pass) {
-        SCOPED_TRACE(pass);
+    // The random choice draws, from the first entry: b; the local entry;
+    // the first entry three times (the third draw stands).
+    const std::vector<int> draws = {1, 2, 0, 0, 0};
+    std::size_t next = 0;
+    platform::SetRandomSourceForTesting([&](int) { return draws[next++ % draws.size()]; });
+    struct Pass {
+        std::string chosen; // what the random choice took
+        bool recovered;     // a network failure led to the local entry
+    };
+    for (const Pass &pass : {Pass{Named("/pics/b.jpg"), true}, Pass{Local("sea.BMP"), false},
+                             Pass{Named("/pics/a.jpg"), true}}) {
+        SCOPED_TRACE(pass.chosen);
         Connected = true;
         m_host.runs = 0;
         m_host.registryWrites.clear();
         m_host.cfg.CurrentIMG = m_host.images[0];
         RunJob();
         EXPECT_EQ(m_host.cfg.CurrentIMG, Local("sea.BMP"));
+        EXPECT_EQ(m_host.cfg.CurrentImgPos, 2);
         EXPECT_EQ(m_host.cfg.Order, 1);
         ASSERT_EQ(m_host.registryWrites.size(), 1u);
         EXPECT_EQ(m_host.registryWrites[0].Order, 1);
         EXPECT_TRUE(m_dialogs->boxes.empty());
-        // The random choice may take the local entry at once; otherwise the
-        // network failure leads to it, and the agent counts as offline.
-        if (m_host.runs == 2)
-            ++recovered;
-        EXPECT_EQ(Connected, m_host.runs == 1);
-        EXPECT_LE(m_host.runs, 2);
+        EXPECT_EQ(m_host.runs, pass.recovered ? 2 : 1);
+        // Offline from a network failure on.
+        EXPECT_EQ(Connected, !pass.recovered);
     }
-    EXPECT_GT(recovered, 0);
     EXPECT_TRUE(BlocksApplied());
 }
 

@@ -13,6 +13,7 @@
 #include "shared/InstallationId.h"
 #include "shared/LocalPictureName.h"
 #include "shared/SettingsReply.h"
+#include "shared/UnattendedTransfer.h"
 #include "shared/WallpaperApply.h"
 #include "shared/xml_def.h"
 
@@ -61,6 +62,8 @@ void TNetConnection::Execute() {
     }
     c.State = stRefreshing;
     c.StatusBar->SetPanelText(1, c.Msg(msgWait));
+    // Nobody watches these transfers: each has an overall time limit.
+    const TTransferTimeLimit limit(c.HTTPc, UnattendedTransferLimitMs());
     try {
         RefreshSettings(this);
     } catch (...) {

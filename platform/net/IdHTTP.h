@@ -149,6 +149,10 @@ public:
     // A transfer that receives nothing for this long fails (10060); 0 never.
     int ReadTimeout() const { return m_readTimeoutMs; }
     void SetReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    // The longest a whole transfer may take, however steadily data comes in;
+    // a transfer that takes longer fails (10060). 0 sets no limit.
+    int TransferTimeLimit() const { return m_transferTimeLimitMs; }
+    void SetTransferTimeLimit(int ms) { m_transferTimeLimitMs = ms; }
 
     void SetOnWorkBegin(WorkBeginEvent handler) { m_onWorkBegin = std::move(handler); }
     void SetOnWork(WorkEvent handler) { m_onWork = std::move(handler); }
@@ -190,6 +194,7 @@ private:
     std::int64_t m_maxDownloadSize = 64 * 1024 * 1024;
     int m_connectTimeoutMs = 30000;
     int m_readTimeoutMs = 60000;
+    int m_transferTimeLimitMs = 0;
     WorkBeginEvent m_onWorkBegin;
     WorkEvent m_onWork;
     WorkEndEvent m_onWorkEnd;
@@ -203,6 +208,22 @@ private:
     std::uint64_t m_disconnects = 0;
     int m_responseCode = -1;
     std::string m_responseText;
+};
+
+// Sets a transfer time limit on a client for as long as it lives, then
+// restores the limit it found.
+class TTransferTimeLimit {
+public:
+    TTransferTimeLimit(TIdHTTP &client, int ms) : m_client(client), m_previous(client.TransferTimeLimit()) {
+        client.SetTransferTimeLimit(ms);
+    }
+    ~TTransferTimeLimit() { m_client.SetTransferTimeLimit(m_previous); }
+    TTransferTimeLimit(const TTransferTimeLimit &) = delete;
+    TTransferTimeLimit &operator=(const TTransferTimeLimit &) = delete;
+
+private:
+    TIdHTTP &m_client;
+    int m_previous;
 };
 
 } // namespace platform

@@ -2,12 +2,15 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "shared/UnattendedTransfer.h"
 
 #include <httplib.h>
 
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -108,6 +111,28 @@ std::string Without(std::string text, const std::string &part) {
     return text;
 }
 } // namespace
+
+TEST_F(NetworkFixture, ATrickleOfBytesEndsTheRefreshAtItsTimeLimit) {
+    using namespace std::chrono;
+    ServeSite();
+    m_online = true;
+    TConsole &c = StartDirect();
+    const std::string before = m_folder.Read("muralto.xml");
+    m_site.ServeSlow("/download/muralto.xml", 100000, 1, 500); // a byte every half second
+    SetUnattendedTransferLimitForTesting(1500);
+    const auto start = steady_clock::now();
+    c.NetConnection->Execute();
+    const auto took = steady_clock::now() - start;
+    SetUnattendedTransferLimitForTesting(0);
+    EXPECT_LT(took, seconds(10));
+    EXPECT_GE(took, milliseconds(1000));
+    EXPECT_EQ(Panel(1), kRefreshFailed);
+    EXPECT_FALSE(c.NetConnection->Refreshed);
+    EXPECT_EQ(c.State, stIdle);
+    EXPECT_EQ(m_folder.Read("muralto.xml"), before);
+    // The limit was for the refresh only: the client's own setting is back.
+    EXPECT_EQ(c.HTTPc.TransferTimeLimit(), 0);
+}
 
 TEST_F(NetworkFixture, AReadOnlySettingsFileIsNotReplacedAndTheRefreshFails) {
     ServeSite();

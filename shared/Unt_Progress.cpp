@@ -2,6 +2,7 @@
 
 #include "ui_Unt_Progress.h"
 
+#include "platform/picture/JPEGImage.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/gui/Application.h"
 
@@ -45,6 +46,8 @@ TFormProgress::~TFormProgress() {
 void TFormProgress::Btn_CancelClick(QObject *) {
     if (HTTPcRef)
         HTTPcRef->Disconnect();
+    // A picture being decoded after its download is given up too.
+    platform::CancelPictureDecoding();
     close();
 }
 

@@ -1,9 +1,12 @@
 #include "platform/picture/JPEGImage.h"
 
+#include "platform/EventPump.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
 
+#include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -18,8 +21,21 @@ namespace platform {
 namespace {
 
 // A progressive picture is decoded scan by scan; a hostile one can hold
-// thousands of tiny scans that cost time without adding anything.
-constexpr int kMaxScans = 1000;
+// hundreds of scans that cost time without adding anything. Real pictures
+// use about ten; the limit leaves room for unusual encoders.
+constexpr int kMaxScans = 100;
+
+// While a large picture decodes, the windows are kept alive as during a
+// transfer: pending events are processed at least this often.
+constexpr std::int64_t kPumpIntervalNs = 100'000'000;
+
+// Raised to cancel every decode under way (see CancelPictureDecoding).
+std::atomic<unsigned> g_cancelGeneration{0};
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The error manager: errors jump back to the stage that started the work.
 // The stages below hold no C++ objects, so the jump skips no destructor.
@@ -30,6 +46,9 @@ struct Context {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX + 64];
     bool created;
+    unsigned generation; // of g_cancelGeneration when the decode began
+    bool cancelled;
+    std::int64_t lastPumpNs;
 };
 
 void FailWith(j_common_ptr cinfo, const char *text) {
@@ -69,6 +88,16 @@ void ProgressMonitor(j_common_ptr cinfo) {
     auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxScans)
         FailWith(cinfo, "Too many scans in a progressive JPEG picture");
+    auto *ctx = reinterpret_cast<Context *>(cinfo->client_data);
+    const std::int64_t now = NowNs();
+    if (now - ctx->lastPumpNs >= kPumpIntervalNs) {
+        ctx->lastPumpNs = now;
+        ProcessPendingEvents();
+    }
+    if (g_cancelGeneration.load() != ctx->generation) {
+        ctx->cancelled = true;
+        FailWith(cinfo, "Decoding cancelled");
+    }
 }
 
 // Stage 1: read the header and choose the output colours.
@@ -153,20 +182,26 @@ struct ContextGuard {
     }
 };
 
-[[noreturn]] void RaiseJPEG(const std::string &text) {
-    throw EJPEG("JPEG error: " + text);
+[[noreturn]] void RaiseJPEG(const Context &ctx) {
+    if (ctx.cancelled)
+        throw EAbort("JPEG decoding cancelled");
+    throw EJPEG(std::string("JPEG error: ") + ctx.message);
 }
 
 } // namespace
 
+void CancelPictureDecoding() noexcept { ++g_cancelGeneration; }
+
 void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     if (size == 0)
-        RaiseJPEG("the picture is empty");
+        throw EJPEG("JPEG error: the picture is empty");
     Context ctx;
     std::memset(&ctx, 0, sizeof ctx);
+    ctx.generation = g_cancelGeneration.load();
+    ctx.lastPumpNs = NowNs();
     ContextGuard guard{ctx};
     if (!ReadHeader(ctx, data, size))
-        RaiseJPEG(ctx.message);
+        RaiseJPEG(ctx);
     CheckPictureSize(ctx.cinfo.image_width, ctx.cinfo.image_height);
     TBitmap picture;
     picture.SetSize(static_cast<int>(ctx.cinfo.image_width), static_cast<int>(ctx.cinfo.image_height));
@@ -174,7 +209,7 @@ void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     if (ctx.cinfo.out_color_space == JCS_CMYK)
         cmykRow.resize(static_cast<std::size_t>(ctx.cinfo.image_width) * 4);
     if (!ReadPixels(ctx, picture, cmykRow.data()))
-        RaiseJPEG(ctx.message);
+        RaiseJPEG(ctx);
     out = std::move(picture);
 }
 

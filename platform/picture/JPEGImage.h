@@ -37,6 +37,13 @@ private:
 };
 
 // Decodes JPEG data straight into a bitmap (see TJPEGImage for the errors).
+// A progressive picture of more than 100 scans is refused. While it decodes
+// on the main thread, pending events are processed at least every 100 ms, so
+// the windows stay alive and a cancel can be clicked.
 void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out);
+
+// Ends every decode under way with the silent EAbort (the progress window's
+// cancel button); decodes started later are not affected.
+void CancelPictureDecoding() noexcept;
 
 } // namespace platform

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <jpeglib.h>
 
 using namespace platform;
@@ -116,6 +121,128 @@ std::string EncodeCmyk(int width, int height, const std::uint8_t cmykInverted[4]
     std::string bytes(reinterpret_cast<char *>(out), size);
     std::free(out);
     return bytes;
+}
+
+// A grey progressive picture of exactly `scans` scans (2 to 127): the DC
+// scan, then one scan per AC coefficient, then refinements of them.
+std::string EncodeProgressiveGray(int width, int height, int scans) {
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    const int firstPasses = std::min(scans - 1, 63);
+    const int refinements = scans - 1 - firstPasses;
+    const int al = refinements > 0 ? 1 : 0;
+    for (int k = 1; k <= firstPasses; ++k)
+        script.push_back({1, {0, 0, 0, 0}, k, k, 0, al});
+    for (int k = 1; k <= refinements; ++k)
+        script.push_back({1, {0, 0, 0, 0}, k, k, 1, 0});
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const unsigned y = cinfo.next_scanline;
+        for (int x = 0; x < width; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x * 7 + y * 13 + (x * y) % 31) & 0xFF);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char *>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+const std::uint8_t *Bytes(const std::string &s) { return reinterpret_cast<const std::uint8_t *>(s.data()); }
+
+// A picture whose decode takes long enough to watch (made once).
+const std::string &SlowPicture() {
+    static const std::string bytes = EncodeProgressiveGray(4800, 3600, 100);
+    return bytes;
+}
+
+TEST(JPEG, ProgressivePicturesOfUpToAHundredScansDecode) {
+    struct Case { int scans; bool decodes; };
+    const Case cases[] = {{10, true}, {64, true}, {100, true}, {101, false}, {127, false}};
+    for (const Case &k : cases) {
+        const std::string bytes = EncodeProgressiveGray(64, 48, k.scans);
+        TBitmap out;
+        if (k.decodes) {
+            EXPECT_NO_THROW(DecodeJPEG(Bytes(bytes), bytes.size(), out)) << k.scans;
+            EXPECT_EQ(out.Width(), 64) << k.scans;
+        } else {
+            try {
+                DecodeJPEG(Bytes(bytes), bytes.size(), out);
+                ADD_FAILURE() << k.scans << " scans were accepted";
+            } catch (const EJPEG &e) {
+                EXPECT_NE(std::string(e.what()).find("Too many scans"), std::string::npos) << e.what();
+                EXPECT_EQ(e.ErrorCode(), ERROR_INVALID_DATA_CODE);
+            }
+            EXPECT_TRUE(out.Empty());
+        }
+    }
+}
+
+// Runs a decode of bytes on the main thread with a timer ticking every 20 ms;
+// returns the longest time the timer had to wait, in ms.
+int LongestEventGapDuring(const std::function<void()> &decode, int *ticks) {
+    using namespace std::chrono;
+    auto last = steady_clock::now();
+    long longest = 0;
+    *ticks = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const auto now = steady_clock::now();
+        longest = std::max<long>(longest, duration_cast<milliseconds>(now - last).count());
+        last = now;
+        ++*ticks;
+    });
+    timer.start();
+    decode();
+    const auto end = steady_clock::now();
+    longest = std::max<long>(longest, duration_cast<milliseconds>(end - last).count());
+    return static_cast<int>(longest);
+}
+
+TEST(JPEG, ALongDecodeKeepsProcessingEvents) {
+    const std::string &bytes = SlowPicture();
+    TBitmap out;
+    int ticks = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int gap = LongestEventGapDuring([&] { DecodeJPEG(Bytes(bytes), bytes.size(), out); }, &ticks);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.Width(), 4800);
+    ASSERT_GT(took, std::chrono::milliseconds(300)) << "the picture decodes too fast to tell";
+    EXPECT_GT(ticks, 0);
+    EXPECT_LE(gap, 250);
+}
+
+TEST(JPEG, CancelEndsADecodeUnderWay) {
+    const std::string &bytes = SlowPicture();
+    TBitmap out;
+    out.SetSize(4, 4);
+    QTimer::singleShot(50, [] { CancelPictureDecoding(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(DecodeJPEG(Bytes(bytes), bytes.size(), out), EAbort);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(out.Width(), 4) << "a cancelled decode leaves the bitmap as it was";
+    // A later decode is not affected.
+    EXPECT_NO_THROW(DecodeJPEG(Bytes(bytes), bytes.size(), out));
+    EXPECT_EQ(out.Width(), 4800);
 }
 
 TEST(JPEG, CmykPictureDecodesToItsColours) {

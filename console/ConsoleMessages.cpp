@@ -80,7 +80,7 @@ const std::vector<std::string> &ConsoleMessageLines() {
         /* 75 */ "Selecione uma imagem na lista de arquivos disponíveis!",
         /* 76 */ "Servidor SMTP inacessível, usando servidor padrão.",
         /* 77 */ "Finalizando, aguarde...",
-        /* 78 */ "Reservado.",
+        /* 78 */ "Não foi possível carregar o arquivo de idioma %s. Os textos originais serão usados.",
         /* 79 */ "Reservado.",
         /* 80 */ "Reservado.",
         /* 81 */ "Reservado.",

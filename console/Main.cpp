@@ -98,6 +98,8 @@ void TConsole::FormCreate(QObject *) {
     StartSpyConnection();
     if (auto *app = Application())
         app->SetHintHidePause(4500);
+    if (!Cfg.Lang.empty())
+        SetLanguage();
     GetVersionInfo();
     if (setReopened)
         setWindowTitle(QString::fromStdString(FormatCaption(Cfg.FileInUse)));

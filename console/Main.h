@@ -161,6 +161,9 @@ public:
     // The registry component's lines as designed.
     static std::vector<std::string> DesignedRegistryLines();
 
+    // The language file named by Cfg.Lang (MainLanguage.cpp).
+    void SetLanguage();
+
     static std::string GetAppFilePath();
     std::string FormatCaption(const std::string &name) const;
     void GetVersionInfo();

@@ -196,7 +196,9 @@ void TConsole::FormKeyUp(QObject *, int key, Qt::KeyboardModifiers) {
 }
 
 void TConsole::Nav_BackMouseMove(QObject *sender) {
-    StatusBar->SetPanelText(1, sender->property("toolTip").toString().toStdString());
+    // The language file's hint as it is, else the designed one.
+    const QVariant hint = sender->property("Hint");
+    StatusBar->SetPanelText(1, (hint.isValid() ? hint : sender->property("toolTip")).toString().toStdString());
 }
 
 void TConsole::BrowserDownloadBegin(QObject *) { StatusBar->SetPanelText(1, Msg(msgOpening)); }

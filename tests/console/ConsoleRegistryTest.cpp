@@ -199,8 +199,9 @@ TEST_F(ConsoleRegistryTest, SaveWritesEveryValueAndTheDesktopWallpaper) {
     EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp");
     EXPECT_TRUE(m_dialogs->boxes.empty());
 
-    // What was saved comes back at the next start.
+    // What was saved comes back at the next start (the language file it names exists).
     m_console.reset();
+    m_folder.Write("langEN.xml", "<?xml version=\"1.0\"?><applang/>");
     TConsole &again = Start();
     EXPECT_EQ(again.pos(), QPoint(12, 34));
     EXPECT_EQ(again.size(), QSize(700, 500));

@@ -1,0 +1,61 @@
+// The language file: loaded once at start-up and kept for the dialogs; its
+// texts go to the menus, the pop-up menu, the tool hints and the message table.
+
+#include "LanguageTargets.h"
+#include "Main.h"
+
+#include "ui_Main.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Format.h"
+#include "platform/gui/PlainText.h"
+#include "shared/LanguageDocument.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace platform;
+
+namespace {
+
+enum { msgLanguageNotLoaded = 78 };
+
+} // namespace
+
+void TConsole::SetLanguage() {
+    // A file that cannot be loaded leaves the built-in texts, with one warning;
+    // start-up goes on.
+    try {
+        LangXML = LoadLanguageDocument(GetAppFilePath() + Cfg.Lang);
+    } catch (const std::exception &) {
+        LangXML.reset();
+        MessageDlg(Format(Msg(msgLanguageNotLoaded), {Cfg.Lang}), TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    // Each target on its own: a text the file does not hold keeps the built-in one.
+    for (const TLangTarget &row : ConsoleLanguageTargets()) {
+        try {
+            const std::string text = LanguageText(*LangXML, row);
+            QObject *target = findChild<QObject *>(row.target);
+            if (!target)
+                continue;
+            if (row.source == TLangSource::ToolbarHint) {
+                if (auto *widget = qobject_cast<QWidget *>(target)) {
+                    // The hint as it is, for the status bar; the tool tip shows it as plain text.
+                    widget->setProperty("Hint", QString::fromStdString(text));
+                    SetPlainToolTip(widget, text);
+                }
+            } else if (auto *menu = qobject_cast<QMenu *>(target)) {
+                menu->setTitle(QString::fromStdString(text));
+            } else if (auto *action = qobject_cast<QAction *>(target)) {
+                action->setText(QString::fromStdString(text));
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    // Line by line, under the placeholder rule; lines the list lacks stay built-in.
+    try {
+        Constants.Translate(LanguageMessageLines(*LangXML));
+    } catch (const std::exception &) {
+    }
+}

@@ -29,20 +29,16 @@ using namespace testing_support;
 
 namespace {
 
-constexpr int kScreenWidth = 64;
-constexpr int kScreenHeight = 48;
+constexpr int kScreenWidth = TestDesktop::kWidth;
+constexpr int kScreenHeight = TestDesktop::kHeight;
 
-std::string Blocks() {
-    TempDir dir;
-    SolidBlocks(kScreenWidth, kScreenHeight, 2, 2).SaveToFile(dir.File("b.bmp"));
-    return ReadFileBytes(dir.File("b.bmp"));
-}
+std::string Blocks() { return TestDesktop::BlocksBmp(); }
 
 class AgentJob : public AgentTestBase {
 protected:
     void SetUp() override {
         AgentTestBase::SetUp();
-        if (!m_x.Running())
+        if (!m_desktop.Running())
             GTEST_SKIP() << "Xvfb could not be started";
         m_savedConnected = Connected.load();
         m_site.Serve("/users/accesscount.php", "ok");
@@ -70,21 +66,10 @@ protected:
         form.HTTPc.SetPort(m_site.Port());
         Connected = true;
         // A desktop that shows one colour until the agent changes it.
-        SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
-        SetDesktopWallpaper(WallpaperFile);
+        m_desktop.ShowOneColour(WallpaperFile);
         return form;
     }
-    std::array<std::uint8_t, 3> Root(int x, int y) {
-        std::array<std::uint8_t, 3> rgb{};
-        EXPECT_TRUE(m_x.RootPixel(x, y, rgb.data()));
-        return rgb;
-    }
-    static std::array<std::uint8_t, 3> Block(int column, int row) {
-        std::array<std::uint8_t, 3> rgb{};
-        BlockColour(column, row, rgb.data());
-        return rgb;
-    }
-    bool BlocksShown() { return Root(60, 44) == Block(1, 1) && Root(4, 4) == Block(0, 0); }
+    bool BlocksShown() { return m_desktop.BlocksShown(); }
     std::string Stored(const std::string &name) {
         TRegistry registry;
         EXPECT_TRUE(registry.OpenKey("Software\\Muralto", false));
@@ -96,8 +81,7 @@ protected:
         return registry.ReadInteger(name);
     }
 
-    PrivateXServer m_x{kScreenWidth, kScreenHeight};
-    ScopedEnv m_desktop{"MURALTO_DESKTOP", std::string("x11")};
+    TestDesktop m_desktop;
     TestHttpServer m_site;
     bool m_savedConnected = false;
 };
@@ -117,8 +101,7 @@ TEST_F(AgentJob, LocalWebAndThemePicturesReachTheDesktopAndTheRegistry) {
     EXPECT_TRUE(m_site.Requests().empty());
 
     // A web picture from the tray menu, with its counter request.
-    SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
-    SetDesktopWallpaper(WallpaperFile);
+    m_desktop.ShowOneColour(WallpaperFile);
     entries[1]->trigger();
     EXPECT_TRUE(BlocksShown());
     EXPECT_EQ(Stored("cfg_CurrentIMG"), web);
@@ -129,8 +112,7 @@ TEST_F(AgentJob, LocalWebAndThemePicturesReachTheDesktopAndTheRegistry) {
 
     // "Atualizar" with a theme chosen asks the theme service first.
     form.Cfg.Theme = "Flores do Campo";
-    SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
-    SetDesktopWallpaper(WallpaperFile);
+    m_desktop.ShowOneColour(WallpaperFile);
     form.ui->Atualizaragora->trigger();
     ASSERT_EQ(m_site.CountOf("/scantheme.php"), 1);
     EXPECT_EQ(m_site.Requests()[2].target, "/scantheme.php?tmh=flores%20do%20campo");

@@ -154,13 +154,51 @@ inline int RefusedPort() {
     return ntohs(address.sin_port);
 }
 
+// The desktop on an X server of the test's own, 64 x 48 pixels, and the
+// pictures of blocks of solid colour the tests show on it.
+class TestDesktop {
+public:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    bool Running() const { return m_x.Running(); }
+    // The root window at (x, y), as r, g, b.
+    std::array<std::uint8_t, 3> Root(int x, int y) {
+        std::array<std::uint8_t, 3> rgb{};
+        EXPECT_TRUE(m_x.RootPixel(x, y, rgb.data()));
+        return rgb;
+    }
+    static std::array<std::uint8_t, 3> Block(int column, int row) {
+        std::array<std::uint8_t, 3> rgb{};
+        testing_support::BlockColour(column, row, rgb.data());
+        return rgb;
+    }
+    // A bitmap file of 2 x 2 blocks of the screen's size.
+    static std::string BlocksBmp() {
+        testing_support::TempDir dir;
+        testing_support::SolidBlocks(kWidth, kHeight, 2, 2).SaveToFile(dir.File("b.bmp"));
+        return testing_support::ReadFileBytes(dir.File("b.bmp"));
+    }
+    // Shows one colour (block 0, 0) through "wallpaper.bmp".
+    void ShowOneColour(const std::string &wallpaperFile) {
+        testing_support::SolidBlocks(kWidth, kHeight, 1, 1).SaveToFile(wallpaperFile);
+        EXPECT_TRUE(platform::SetDesktopWallpaper(wallpaperFile));
+    }
+    // The blocks picture is shown.
+    bool BlocksShown() { return Root(60, 44) == Block(1, 1) && Root(4, 4) == Block(0, 0); }
+
+private:
+    testing_support::PrivateXServer m_x{kWidth, kHeight};
+    testing_support::ScopedEnv m_desktop{"MURALTO_DESKTOP", std::string("x11")};
+};
+
 class JobFixture : public ::testing::Test {
 protected:
-    static constexpr int kScreenWidth = 64;
-    static constexpr int kScreenHeight = 48;
+    static constexpr int kScreenWidth = TestDesktop::kWidth;
+    static constexpr int kScreenHeight = TestDesktop::kHeight;
 
     void SetUp() override {
-        if (!m_x.Running())
+        if (!m_desktop.Running())
             GTEST_SKIP() << "Xvfb could not be started";
         m_savedWallpaperFile = WallpaperFile;
         m_savedDefaultImage = DefaultImage;
@@ -193,29 +231,15 @@ protected:
         Connected = m_savedConnected.load();
     }
 
-    // A picture of 2 x 2 blocks of the screen's size.
 public:
-    static std::string BlocksBmp() {
-        testing_support::TempDir dir;
-        testing_support::SolidBlocks(kScreenWidth, kScreenHeight, 2, 2).SaveToFile(dir.File("b.bmp"));
-        return testing_support::ReadFileBytes(dir.File("b.bmp"));
-    }
+    static std::string BlocksBmp() { return TestDesktop::BlocksBmp(); }
 
 protected:
-    std::array<std::uint8_t, 3> Root(int x, int y) {
-        std::array<std::uint8_t, 3> rgb{};
-        EXPECT_TRUE(m_x.RootPixel(x, y, rgb.data()));
-        return rgb;
-    }
-    static std::array<std::uint8_t, 3> Block(int column, int row) {
-        std::array<std::uint8_t, 3> rgb{};
-        testing_support::BlockColour(column, row, rgb.data());
-        return rgb;
-    }
+    std::array<std::uint8_t, 3> Root(int x, int y) { return m_desktop.Root(x, y); }
+    static std::array<std::uint8_t, 3> Block(int column, int row) { return TestDesktop::Block(column, row); }
     // A picture of one colour on the desktop and in "wallpaper.bmp".
     void KnownWallpaper() {
-        testing_support::SolidBlocks(kScreenWidth, kScreenHeight, 1, 1).SaveToFile(WallpaperFile);
-        ASSERT_TRUE(platform::SetDesktopWallpaper(WallpaperFile));
+        m_desktop.ShowOneColour(WallpaperFile);
         m_knownBytes = testing_support::ReadFileBytes(WallpaperFile);
     }
     bool WallpaperKept() { return testing_support::ReadFileBytes(WallpaperFile) == m_knownBytes && Root(48, 36) == Block(0, 0); }
@@ -223,11 +247,10 @@ protected:
     bool BlocksApplied() {
         platform::TBitmap file;
         file.LoadFromFile(WallpaperFile);
-        return file.Width() == kScreenWidth && Root(48, 36) == Block(1, 1) && Root(10, 10) == Block(0, 0);
+        return file.Width() == kScreenWidth && m_desktop.BlocksShown();
     }
 
-    testing_support::PrivateXServer m_x{kScreenWidth, kScreenHeight};
-    testing_support::ScopedEnv m_desktop{"MURALTO_DESKTOP", std::string("x11")};
+    TestDesktop m_desktop;
     testing_support::ScopedDialogs m_dialogs;
     testing_support::TempDir m_folder;
     testing_support::TestHttpServer m_site;

@@ -1,6 +1,8 @@
 #include "FileSet.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -51,7 +53,19 @@ TFrame_FileSet::TFrame_FileSet(QWidget *parent) : QFrame(parent) {
 void TFrame_FileSet::OpenFolder(const std::string &path) { DirList->SetDirectory(path); }
 
 bool TFrame_FileSet::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn)
-        emit ListEnter(watched);
+    // Focus enters the frame only when it moves here from another control of
+    // the window: not when the window is activated again or a dialog or popup
+    // closes, and not when it moves from one list of the frame to another.
+    if (event->type() == QEvent::FocusOut) {
+        // The widget taking the focus is already the application's focus widget.
+        const QWidget *next = QApplication::focusWidget();
+        m_focusStaysInside = next && isAncestorOf(next);
+    } else if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool fromInside = m_focusStaysInside;
+        m_focusStaysInside = false;
+        if (!fromInside && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            emit ListEnter(watched);
+    }
     return QFrame::eventFilter(watched, event);
 }

@@ -2,7 +2,7 @@
 // The files frame: a drive list at the top, the folder list in the middle and
 // the file list at the bottom, linked so that choosing a drive opens its root
 // and opening a folder lists its files. The frame reports focus entering any
-// of its three lists.
+// of its three lists from another control of the window.
 
 #include "platform/gui/DirectoryListBox.h"
 #include "platform/gui/DriveComboBox.h"
@@ -33,4 +33,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_focusStaysInside = false; // the last focus change left one list for another
 };

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSplitter>
 
 #include <gtest/gtest.h>
@@ -92,4 +94,40 @@ TEST_F(FileSetFixture, ReportsFocusEnteringItsLists) {
         QApplication::sendEvent(w, &focus);
     }
     EXPECT_EQ(entered, (std::vector<QObject *>{m_frame.DriveList, m_frame.DirList, m_frame.FileList}));
+}
+
+TEST(FileSetFocus, EntersOnlyWhenFocusComesFromAnotherControlOfTheWindow) {
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *frame = new TFrame_FileSet(&window);
+    layout->addWidget(other);
+    layout->addWidget(frame);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (QApplication::activeWindow() != &window)
+        GTEST_SKIP() << "the platform activates no window";
+    std::vector<QObject *> entered;
+    QObject::connect(frame, &TFrame_FileSet::ListEnter, [&](QObject *list) { entered.push_back(list); });
+
+    other->setFocus(Qt::TabFocusReason);
+    frame->FileList->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(entered, (std::vector<QObject *>{frame->FileList}));
+
+    // From one list of the frame to another: still inside.
+    frame->DirList->setFocus(Qt::MouseFocusReason);
+    frame->DriveList->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(entered.size(), 1u);
+
+    // The window deactivated and activated again (a dialog closed, another
+    // program used): the focus comes back, nothing entered.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&window);
+    QFocusEvent popupClosed(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(frame->DriveList, &popupClosed);
+    EXPECT_EQ(entered.size(), 1u);
+
+    other->setFocus(Qt::MouseFocusReason);
+    frame->DirList->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(entered, (std::vector<QObject *>{frame->FileList, frame->DirList}));
 }

@@ -70,6 +70,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     setStatusBar(ConStatus);
 
     SetUpTray();
+    SetUpProgress();
     connect(ui->BtnMinimize, &QPushButton::clicked, this, [this] { Guarded(this, [this] { RestaurarClick(ui->BtnMinimize); }); });
     connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnCancelClick(ui->BtnCancel); }); });
     connect(ui->BtnClose, &QPushButton::clicked, this, [this] { Guarded(this, [this] { SairClick(ui->BtnClose); }); });
@@ -140,15 +141,14 @@ void TMainForm::FormCreate(QObject *) {
     LoadRegistry();
     GetVersionInfo();
     ConfigXML = LoadSettingsDocument(GetAppFilePath() + SettingsFileName);
+    SetLanguage();
     // The end of a switched-off agent takes effect once the loop runs; the
     // start-up completes first.
     if (!Cfg.Activate)
         if (auto *app = Application())
             app->Terminate();
     const std::string folder = GetAppFilePath();
-    MiniBannerFile = folder + ExtractUrlFileName(ConfigXML->Get_Minibanner()->Get_Picture());
-    DownloadPicFile = folder + ExtractUrlFileName(ConfigXML->Get_Systargets()->Get_Downloadpic());
-    DefaultImage = ConfigXML->Get_Systargets()->Get_Defaultimage();
+    SetPictureNames();
     setWindowTitle(QString::fromStdString(FileDescriptor.FileDescription + " " + FileDescriptor.FileVersion));
     // No resume position from an earlier run.
     Cfg.LastImageError = -1;

@@ -79,6 +79,15 @@ public:
     // Status display (MainServiceDisplay.cpp).
     void UpdateDisplay();
 
+    // Settings refresh and the new-version offer (MainServiceRefresh.cpp).
+    void RefreshSettings();
+    // Download progress and HTTP status texts of every transfer (MainServiceProgress.cpp).
+    void HTTPcWorkBegin(QObject *sender, platform::TWorkMode mode, std::int64_t countMax);
+    void HTTPcWork(QObject *sender, platform::TWorkMode mode, std::int64_t count);
+    void HTTPcWorkEnd(QObject *sender, platform::TWorkMode mode);
+    // Texts from the language file (MainServiceLanguage.cpp).
+    void SetLanguage();
+
     static std::string GetAppFilePath();
     void GetVersionInfo();
 
@@ -124,6 +133,10 @@ protected:
 
 private:
     void SetUpTray();
+    void SetUpProgress();
+    // MiniBannerFile, DownloadPicFile and DefaultImage from the settings document.
+    void SetPictureNames();
+    void OfferNewVersion(bool afterSuccess);
     // Puts the window away: hidden in the notification area, or minimised
     // where the desktop has none, so that it stays reachable.
     void PutAway();
@@ -138,6 +151,8 @@ private:
     std::string m_noPicturesText;
     bool m_closing = false;
     bool m_starting = false;
+    // An offer was made after a failed refresh; none again until one succeeds.
+    bool m_offeredWhileFailing = false;
 };
 
 // The main window.

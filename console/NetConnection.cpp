@@ -12,6 +12,7 @@
 #include "platform/gui/PlainText.h"
 #include "shared/InstallationId.h"
 #include "shared/LocalPictureName.h"
+#include "shared/SettingsPicture.h"
 #include "shared/SettingsReply.h"
 #include "shared/UnattendedTransfer.h"
 #include "shared/WallpaperApply.h"
@@ -139,22 +140,14 @@ void TNetConnection::DownloadPicture(TMemoryStream &stream, const std::string &u
     if (url.empty())
         return;
     TConsole &c = m_console;
-    stream.Clear();
     try {
         // A refused name: nothing is fetched, written or deleted under it.
-        if (file.empty())
-            throw EFCreateError("Refused picture name: " + url);
-        if (!c.HTTPc.Connected())
-            c.HTTPc.Connect();
-        c.HTTPc.Get(url, stream);
-        ProcessPendingEvents();
-        stream.SaveToFile(file);
+        FetchSettingsPicture(c.HTTPc, stream, url, file);
         if (isBanner) {
             LoadBanner(c.ui->Banner, file);
             SetPlainToolTip(c.ui->Banner, c.Settings()->Get_Banner()->Get_Hint());
         }
-        if (file != oldFile && !oldFile.empty())
-            std::remove(oldFile.c_str());
+        RemoveReplacedPicture(file, oldFile);
     } catch (...) {
         Beep();
     }

@@ -68,6 +68,18 @@ void TFormProgress::Dock(QWidget *parent, int left, int top) {
     raise();
 }
 
+void TFormProgress::Float(int left, int top, bool transparent) {
+    const bool hidden = isHidden();
+    if (parentWidget())
+        setParent(nullptr);
+    // A window freed from its parent loses its tool flag: it is set again, so
+    // the window stays out of the taskbar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground, transparent);
+    move(left, top);
+    setVisible(!hidden);
+}
+
 void TFormProgress::closeEvent(QCloseEvent *event) {
     event->accept();
     hide();

@@ -35,6 +35,9 @@ public:
 
     // Makes the window a child of parent at (left, top).
     void Dock(QWidget *parent, int left, int top);
+    // Makes the window a free window on the desktop at (left, top), with or
+    // without its transparent colour; its visibility stays as it was.
+    void Float(int left, int top, bool transparent);
 
     std::unique_ptr<Ui::FormProgress> ui;
     QProgressBar *ProgBar = nullptr;

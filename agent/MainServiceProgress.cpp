@@ -1,0 +1,77 @@
+#include "agent/MainService.h"
+
+#include "ui_MainService.h"
+
+#include "platform/gui/Application.h"
+#include "shared/Unt_Progress.h"
+
+#include <map>
+
+// The download-progress window and the HTTP status texts of every transfer,
+// from the HTTP client's work events. The picture combo is disabled while a
+// transfer runs.
+
+using namespace platform;
+
+namespace {
+
+// HTTP status code -> message line; any other code has no text.
+const std::map<int, int> &StatusLines() {
+    static const std::map<int, int> lines = {
+        {203, 17}, {204, 18}, {301, 19}, {302, 20}, {305, 21}, {400, 22}, {401, 23},
+        {404, 24}, {406, 25}, {407, 26}, {408, 27}, {409, 28}, {414, 29}, {415, 30},
+        {500, 31}, {501, 32}, {502, 33}, {503, 34}, {504, 35}, {505, 36}};
+    return lines;
+}
+
+} // namespace
+
+void TMainForm::SetUpProgress() {
+    // The work events run inside the transfer.
+    HTTPc.SetOnWorkBegin([this](TIdHTTP &, TWorkMode mode, std::int64_t total) { HTTPcWorkBegin(this, mode, total); });
+    HTTPc.SetOnWork([this](TIdHTTP &, TWorkMode mode, std::int64_t count) { HTTPcWork(this, mode, count); });
+    HTTPc.SetOnWorkEnd([this](TIdHTTP &, TWorkMode mode) { HTTPcWorkEnd(this, mode); });
+}
+
+void TMainForm::HTTPcWorkBegin(QObject *, TWorkMode, std::int64_t countMax) {
+    try {
+        if (FormProgress && State == stJobRunning && !Cfg.Silent && HTTPc.Tag() == 0) {
+            if (isVisible() && !isMinimized())
+                FormProgress->Dock(ConStatus, 152, 1);
+            else
+                FormProgress->Float(5, 5, true);
+        }
+        ui->WallpaperList->setEnabled(false);
+        if (FormProgress) {
+            FormProgress->SetMax(countMax);
+            // Each transfer starts its bar from the beginning.
+            FormProgress->SetPosition(0);
+            if (Refreshed)
+                FormProgress->show();
+        }
+    } catch (...) {
+        ui->WallpaperList->setEnabled(true);
+    }
+}
+
+void TMainForm::HTTPcWork(QObject *, TWorkMode, std::int64_t count) {
+    if (FormProgress && FormProgress->isVisible() && State == stJobRunning)
+        FormProgress->SetPosition(count);
+    if (auto *app = Application())
+        app->ProcessMessages();
+}
+
+void TMainForm::HTTPcWorkEnd(QObject *, TWorkMode) {
+    if (FormProgress && !FormProgress->isHidden())
+        FormProgress->close();
+    const std::string kept = ConStatus->PanelText(1);
+    try {
+        const auto line = StatusLines().find(HTTPc.ResponseCode());
+        if (line != StatusLines().end())
+            ConStatus->SetPanelText(1, Msg(line->second));
+        ui->WallpaperList->setEnabled(true);
+    } catch (...) {
+        ConStatus->SetPanelText(1, kept);
+        ui->WallpaperList->setEnabled(true);
+    }
+}

@@ -1,0 +1,152 @@
+#include "agent/MainService.h"
+
+#include "ui_MainService.h"
+
+#include "platform/Dialogs.h"
+#include "platform/EventPump.h"
+#include "platform/Format.h"
+#include "platform/desktop/ShellOpen.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/PlainText.h"
+#include "shared/LocalPictureName.h"
+#include "shared/SettingsPicture.h"
+#include "shared/SettingsReply.h"
+#include "shared/xml_def.h"
+
+#include <algorithm>
+#include <cctype>
+
+// Once per online period: the settings file, the mini banner and the download
+// picture from the site, then the offer of a new version.
+
+using namespace platform;
+
+namespace {
+
+enum { msgFinished = 42, msgBusy = 43, msgRefreshing = 51 };
+
+// The version text without the word "Versão " (any letter case).
+std::string BareVersion(const std::string &versionText) {
+    static const std::string word = "versão ";
+    std::string lower = versionText;
+    // Only ASCII letters change case here; "ã" is matched as written or in
+    // its upper-case form below.
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string result;
+    for (std::size_t i = 0; i < versionText.size();) {
+        const std::string_view at(lower.data() + i, lower.size() - i);
+        if (at.starts_with(word) || at.starts_with("versÃo ")) {
+            i += word.size();
+            continue;
+        }
+        result += versionText[i++];
+    }
+    return result;
+}
+
+} // namespace
+
+void TMainForm::SetPictureNames() {
+    const std::string folder = GetAppFilePath();
+    // A name the site chooses never reaches outside the folder or over one
+    // of the programs' own files (an empty name: nothing is fetched).
+    MiniBannerFile = LocalPictureFile(folder, ConfigXML->Get_Minibanner()->Get_Picture());
+    DownloadPicFile = LocalPictureFile(folder, ConfigXML->Get_Systargets()->Get_Downloadpic());
+    // The default picture is only ever a web address.
+    const std::string defaultImage = ConfigXML->Get_Systargets()->Get_Defaultimage();
+    DefaultImage = IsHttpAddress(defaultImage) ? defaultImage : std::string();
+}
+
+void TMainForm::RefreshSettings() {
+    HTTPc.Request().UserAgent = AgentUserAgent;
+    if (State < stIdle) {
+        ConStatus->SetPanelText(1, Msg(msgBusy));
+        return;
+    }
+    ConStatus->SetPanelText(1, Msg(msgRefreshing));
+    const std::string file = GetAppFilePath() + SettingsFileName;
+    ConfigXML = LoadSettingsDocument(file);
+    SetPictureNames();
+    State = stRefreshing;
+    if (!Connected) {
+        State = stIdle;
+        return;
+    }
+    bool succeeded = false;
+    try {
+        const std::string oldMiniBanner = MiniBannerFile;
+        const std::string oldDownloadPic = DownloadPicFile;
+        MemStream->Clear();
+        HTTPc.Disconnect();
+        HTTPc.Connect();
+        HTTPc.Get(ConfigXML->Get_Systargets()->Get_Netfile(), *MemStream);
+        ProcessPendingEvents();
+        MemStream->SetPosition(0);
+        // The reply replaces the file only once it has loaded as a settings
+        // document in memory; the old file stays otherwise.
+        if (MemStream->Size() > 1)
+            ReplaceSettingsFileWith(
+                std::string_view(reinterpret_cast<const char *>(MemStream->Memory()), MemStream->Size()), file);
+        ConfigXML = LoadSettingsDocument(file);
+        SetPictureNames();
+        SetPlainToolTip(ui->Image, ConfigXML->Get_Minibanner()->Get_Hint());
+        Refreshed = true;
+        const auto fetch = [&](const std::string &url, const std::string &local, const std::string &old) {
+            if (url.empty())
+                return;
+            try {
+                FetchSettingsPicture(HTTPc, *MemStream, url, local);
+                RemoveReplacedPicture(local, old);
+            } catch (...) {
+                MemStream->Clear();
+                Beep();
+            }
+        };
+        fetch(ConfigXML->Get_Minibanner()->Get_Picture(), MiniBannerFile, oldMiniBanner);
+        fetch(ConfigXML->Get_Systargets()->Get_Downloadpic(), DownloadPicFile, oldDownloadPic);
+        ConStatus->SetPanelText(1, Format(Msg(msgFinished), {" Setup"}));
+        Refreshed = true;
+        succeeded = true;
+    } catch (...) {
+        Refreshed = false;
+        State = stIdle;
+    }
+    // A banner that cannot be shown costs a beep, not the rest of the refresh.
+    if (!ConfigXML->Get_Minibanner()->Get_Picture().empty()) {
+        try {
+            ui->Image->LoadFromFile(MiniBannerFile);
+            SetPlainToolTip(ui->Image, ConfigXML->Get_Minibanner()->Get_Hint());
+        } catch (...) {
+            Beep();
+        }
+    }
+    MemStream->Clear();
+    State = stIdle;
+    OfferNewVersion(succeeded);
+}
+
+void TMainForm::OfferNewVersion(bool afterSuccess) {
+    // Never while the agent ends: no box, and nothing written as declined.
+    const auto *app = Application();
+    if (m_closing || (app && app->Terminated()))
+        return;
+    const std::string announced = ConfigXML->Get_Sysdef()->Get_Version();
+    if (announced.empty() || FileDescriptor.FileVersion.find(announced) != std::string::npos)
+        return;
+    // While the online part keeps failing, the offer comes once, not at every
+    // retry; a refresh that succeeds may offer again.
+    if (!afterSuccess && m_offeredWhileFailing)
+        return;
+    m_offeredWhileFailing = !afterSuccess;
+    std::string text = ConfigXML->Get_Systargets()->Get_Hint();
+    std::replace(text.begin(), text.end(), '|', '\r');
+    if (MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbNo) == mrYes) {
+        const std::string installer = ConfigXML->Get_Systargets()->Get_Installpack();
+        if (IsHttpAddress(installer))
+            ShellOpen(installer);
+        return;
+    }
+    ConfigXML->Get_Sysdef()->Set_Version(BareVersion(FileDescriptor.FileVersion));
+    ConfigXML->OwnerDocument()->SaveToFile(GetAppFilePath() + SettingsFileName);
+}

@@ -11,6 +11,7 @@
 #include "shared/LocalPictureName.h"
 #include "shared/SettingsPicture.h"
 #include "shared/SettingsReply.h"
+#include "shared/UnattendedTransfer.h"
 #include "shared/xml_def.h"
 
 #include <algorithm>
@@ -75,6 +76,8 @@ void TMainForm::RefreshSettings() {
     }
     bool succeeded = false;
     try {
+        // Nobody watches these transfers: each has an overall time limit.
+        const TTransferTimeLimit limit(HTTPc, UnattendedTransferLimitMs());
         const std::string oldMiniBanner = MiniBannerFile;
         const std::string oldDownloadPic = DownloadPicFile;
         MemStream->Clear();

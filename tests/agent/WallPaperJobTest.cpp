@@ -245,3 +245,28 @@ TEST_F(JobFixture, CancelledTransferEndsTheJobWithoutRecovery) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JobFixture, JobAskedForDuringATransferIsRefused) {
+    m_site.ServeSlow("/pics/slow.jpg", 20000, 2000, 10);
+    m_host.requested = m_site.Url("/pics/slow.jpg");
+    bool asked = false;
+    m_host.http.SetOnWork([&](platform::TIdHTTP &, platform::TWorkMode, std::int64_t count) {
+        if (count > 0 && !asked) {
+            asked = true; // a tray-menu entry chosen while the picture arrives
+            m_host.requested = m_folder.File("blocks.bmp");
+            m_job.Execute();
+        }
+    });
+    const TJobResult result = m_job.Run();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(m_host.activity.front(), "Ocupado!");
+    // The slow reply is no picture: the running job's own outcome stands.
+    ASSERT_TRUE(result.error);
+    EXPECT_STREQ(result.error->ClassName(), "EIdSocketError");
+    EXPECT_TRUE(WallpaperKept());
+    EXPECT_EQ(m_host.state, stIdle);
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 #include "Main.h"
 #include "Version.h"
 
-#include "platform/browser/WebEngineBrowser.h"
+#include "platform/browser/WebEngineLoader.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
 #include "shared/Unt_Progress.h"
@@ -10,8 +10,7 @@ int main(int argc, char **argv) {
     RegisterConsoleVersion();
     platform::PrepareWebEngine();
     platform::TApplication app(argc, argv);
-    platform::SetWebBrowserFactory(
-        [](QWidget *parent) { return platform::CreateWebEngineBrowser(parent, false); });
+    platform::SetWebBrowserFactory(platform::CreateLoadedWebBrowser);
     platform::SetDialogs(platform::CreateQtDialogs());
     app.SetTitle("Muralto");
     app.SetHelpFile("muralto.hlp");

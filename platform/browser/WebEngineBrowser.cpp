@@ -2,7 +2,6 @@
 
 #include "platform/net/WebAddress.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -92,8 +91,6 @@ private:
 
 } // namespace
 
-void PrepareWebEngine() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-
 std::string WebEngineStartProblem() {
     if (::geteuid() != 0)
         return {};
@@ -113,3 +110,8 @@ std::unique_ptr<IWebBrowser> CreateWebEngineBrowser(QWidget *parent, bool offThe
 }
 
 } // namespace platform
+
+// The entry the program looks up when it loads this library at run time.
+extern "C" __attribute__((visibility("default"))) platform::IWebBrowser *MuraltoCreateWebBrowser(QWidget *parent) {
+    return platform::CreateWebEngineBrowser(parent, false).release();
+}

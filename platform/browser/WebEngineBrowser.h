@@ -11,11 +11,9 @@
 // EWebBrowserUnavailable with the reason.
 
 #include "platform/browser/WebBrowser.h"
+#include "platform/browser/WebEngineLoader.h"
 
 namespace platform {
-
-// What the engine needs before the application object exists.
-void PrepareWebEngine();
 
 // A browser whose view is a child of parent. An off-the-record browser keeps
 // nothing on disk (tests); otherwise the engine's default profile is used.

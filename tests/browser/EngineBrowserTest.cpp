@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -212,4 +213,30 @@ TEST(WebEngineStart, AsRootOnlyWithTheSandboxSwitchedOff) {
         unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     else
         setenv("QTWEBENGINE_DISABLE_SANDBOX", saved.c_str(), 1);
+}
+
+TEST(WebEngineLoader, MissingLibraryMakesNoBrowserAndSaysWhy) {
+    testing_support::TempDir folder;
+    platform::SetProgramFolderForTesting(folder.Folder());
+    QWidget parent;
+    try {
+        platform::CreateLoadedWebBrowser(&parent);
+        ADD_FAILURE() << "a browser without its library";
+    } catch (const platform::EWebBrowserUnavailable &e) {
+        EXPECT_NE(std::string(e.what()).find("libmuralto_browser.so"), std::string::npos) << e.what();
+    }
+    platform::SetProgramFolderForTesting("");
+}
+
+TEST(WebEngineLoader, LibraryInTheProgramFolderMakesTheBrowser) {
+    testing_support::TempDir folder;
+    std::filesystem::copy_file(MURALTO_BROWSER_MODULE, folder.File("libmuralto_browser.so"));
+    platform::SetProgramFolderForTesting(folder.Folder());
+    QWidget parent;
+    std::unique_ptr<platform::IWebBrowser> browser = platform::CreateLoadedWebBrowser(&parent);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->View()->parentWidget(), &parent);
+    EXPECT_EQ(browser->LocationURL(), "");
+    browser.reset();
+    platform::SetProgramFolderForTesting("");
 }

@@ -30,6 +30,7 @@ echo "ok" >"$work/site/users/accesscount.php"
 cp "$(dirname "$program")/banner.gif" "$work/site/imagens/banner.gif"
 cp "$(dirname "$program")/banner.gif" "$work/program/banner.gif"
 cp "$program" "$work/program/muralto"
+cp "$(dirname "$program")/libmuralto_browser.so" "$work/program/"
 
 # The registry store with the connection type "high speed" (4).
 sqlite3 "$work/config/muralto/registry.db" \

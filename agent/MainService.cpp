@@ -95,6 +95,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
 TMainForm::~TMainForm() {
     // The worker goes first: it never reaches a window being destroyed.
     ActionManager.reset();
+    // The progress window belongs to the program: it leaves the status bar
+    // before the window goes.
+    if (FormProgress && FormProgress->parentWidget() && isAncestorOf(FormProgress)) {
+        FormProgress->hide();
+        FormProgress->setParent(nullptr);
+    }
     if (HTTPcRef == &HTTPc)
         HTTPcRef = nullptr;
     if (auto *app = Application())

@@ -1,5 +1,6 @@
 #include "ThemePages.h"
 
+#include "platform/net/WebAddress.h"
 #include "shared/xml_def.h"
 
 #include <array>
@@ -71,27 +72,6 @@ std::string FoldThemeText(const std::string &text) {
     return folded;
 }
 
-namespace {
-
-std::string PercentEncodeSegment(const std::string &segment) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : segment) {
-        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0x0F];
-        }
-    }
-    return encoded;
-}
-
-} // namespace
-
 std::string ThemePageAddress(const std::string &location, const std::string &name, const std::string &document) {
-    return FoldThemeText(location) + PercentEncodeSegment(FoldThemeText(name)) + "/" + FoldThemeText(document);
+    return FoldThemeText(location) + platform::PercentEncode(FoldThemeText(name), "-._~") + "/" + FoldThemeText(document);
 }

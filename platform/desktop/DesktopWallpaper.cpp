@@ -1,4 +1,5 @@
 #include "platform/desktop/DesktopWallpaper.h"
+#include "platform/net/WebAddress.h"
 
 #include "platform/desktop/ToolRunner.h"
 #include "platform/desktop/X11Wallpaper.h"
@@ -63,20 +64,7 @@ std::string BackendOfList(const std::string &list) {
     return {};
 }
 
-std::string FileUri(const std::string &path) {
-    static const char *hex = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
+std::string FileUri(const std::string &path) { return "file://" + PercentEncode(path, "/-_.~"); }
 
 // A fresh name for the picture in the user's cache folder, linked to (or
 // copied from) the file, with the earlier ones removed. Empty on failure.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace platform {
 
@@ -46,6 +47,21 @@ std::optional<std::string> WebAddress(const std::string &address) {
     if (IsBareHost(address))
         return "http://" + address;
     return std::nullopt;
+}
+
+std::string PercentEncode(const std::string &text, const char *kept) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || (c != '\0' && std::strchr(kept, c) != nullptr)) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0x0F];
+        }
+    }
+    return encoded;
 }
 
 bool IsWebScheme(const std::string &scheme) {

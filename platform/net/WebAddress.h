@@ -17,4 +17,8 @@ std::optional<std::string> WebAddress(const std::string &address);
 // True for an address with the scheme http or https (as a browser reports it).
 bool IsWebScheme(const std::string &scheme);
 
+// The text with every byte percent-encoded ("%" and two upper-case hex
+// digits) except ASCII letters, digits and the characters of `kept`.
+std::string PercentEncode(const std::string &text, const char *kept);
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "ui_Main.h"
 
 #include "ConfigHome.h"
+#include "NetworkSupport.h"
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
@@ -32,17 +33,6 @@
 #include <thread>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()> &pred, int ms = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 std::string Page(const std::string &title, const std::string &body) {
     return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body style=\"margin:0\">" + body +
@@ -100,7 +90,7 @@ protected:
     void Command(QObject *button, const std::string &url) {
         m_console->StatusBar->SetPanelText(1, "");
         m_console->Nav_BackClick(button);
-        ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "Concluído." && UrlBox() == url; }))
+        ASSERT_TRUE(PumpUntil([&] { return Panel(1) == "Concluído." && UrlBox() == url; }, 15000))
             << "at " << Location() << ", box " << UrlBox() << ", panel " << Panel(1);
     }
     QWebEngineView *View() const { return static_cast<QWebEngineView *>(m_console->WebBrowser->View()); }

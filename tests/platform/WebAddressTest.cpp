@@ -44,3 +44,11 @@ TEST(WebAddress, WebSchemes) {
 }
 
 } // namespace
+
+TEST(PercentEncode, KeepsLettersDigitsAndTheGivenCharacters) {
+    EXPECT_EQ(platform::PercentEncode("ni\xC3\xB1o a/b?c#d&e", "-._~"), "ni%C3%B1o%20a%2Fb%3Fc%23d%26e");
+    EXPECT_EQ(platform::PercentEncode("/home/u/x y.bmp", "/-_.~"), "/home/u/x%20y.bmp");
+    EXPECT_EQ(platform::PercentEncode("%", ""), "%25");
+    EXPECT_EQ(platform::PercentEncode(std::string("a\0b", 3), ""), "a%00b");
+    EXPECT_EQ(platform::PercentEncode("", "-"), "");
+}

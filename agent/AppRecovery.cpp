@@ -93,7 +93,10 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
             ++chain.nextTries;
             // The theme service is no next picture: the choice comes from the list.
             m_host.ThemeUrlTried() = true;
-            m_host.SetImageAndPos();
+            if (!m_host.SetImageAndPos()) {
+                Report(code, message); // an empty list has no next picture
+                return;
+            }
             const int position = PositionOf(images, cfg.CurrentIMG);
             if (!missing.insert(position).second) {
                 Report(code, message); // the choice came back to an entry already missing

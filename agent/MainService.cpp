@@ -68,6 +68,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ConStatus->AddPanel(250, "");
     ConStatus->setSizeGripEnabled(false);
     setStatusBar(ConStatus);
+    SetUpConnectionComponents();
 
     SetUpTray();
     SetUpProgress();
@@ -163,6 +164,7 @@ void TMainForm::FormCreate(QObject *) {
     State = stIdle;
     OnConnectPending = true;
     WallPaperJob = std::make_unique<TWallPaper>(m_host);
+    SetConnectionAtStartUp();
     ShowPriority();
     LoadImageSet();
     ActionManager->Start();
@@ -263,6 +265,8 @@ void TMainForm::BtnCancelClick(QObject *) {
 
 void TMainForm::AppEventsException(QObject *, const std::exception &e) {
     if (WallPaperJob) {
+        // The recovery runs jobs and shows boxes: no scheduled job meanwhile.
+        TJobNesting nesting(*this);
         TAppRecovery(m_host, *WallPaperJob).Handle(e);
         return;
     }

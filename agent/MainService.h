@@ -15,6 +15,7 @@
 #include "platform/net/IdIcmpClient.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/picture/JPEGImage.h"
+#include "shared/ConnectionSetUp.h"
 #include "shared/DialUp.h"
 #include "shared/MessageTable.h"
 #include "shared/ShareMisc.h"
@@ -69,6 +70,33 @@ public:
     void MenuItemAction(QAction *sender);
     void WallpaperListCloseUp(QObject *sender);
 
+    // The scheduler's steps (MainServiceSchedule.cpp): the schedule step with
+    // its five rules, and the activity text cleared at the end of each pass.
+    void RunSchedule();
+    void UpdateOnStart();
+    void UpdateToday();
+    void UpdateOnTime();
+    void UpdateThisWeck();
+    void UpdateOnConect();
+    void UpDateConStatus();
+    // The next-picture choice into Cfg; false when there is nothing to choose
+    // (an empty list and no theme service to ask).
+    bool SetImageAndPos();
+    // One run of the wallpaper job with the recovery of its failure.
+    void RunJob();
+
+    // Connection check and HTTP client set-up (MainServiceConnection.cpp).
+    void CheckConnection();
+    void SetConnection();
+    void ProxyIEKey();
+    void DialUpActiveConnection(TDialUp *Sender, std::int32_t Handle, platform::TRasConnStatusA Status,
+                                const std::string &StatusString, const std::string &EntryName,
+                                const std::string &DeviceType, const std::string &DeviceName);
+    void DialUpNotConnected(TDialUp *Sender, std::int32_t ErrorCode, const std::string &ErrorMessage);
+    // False while a job or refresh runs or the HTTP client is in a transfer:
+    // then no check or set-up is made.
+    bool ConnectionCheckAllowed() const;
+
     // Registry values (MainServiceRegistry.cpp).
     void LoadRegistry();
     void UpdateWinRegistry();
@@ -115,6 +143,8 @@ public:
     platform::TIdHTTP HTTPc;
     platform::TIdIcmpClient ICMP;
     platform::TIdIPWatch IPWatch;
+    // The connection pieces shared with the console, over the components above.
+    TConnectionSetUp ConnectionSetUp{HTTPc, ICMP, IPWatch, DialUp, Cfg, [this] { return m_host.SiteHost(); }};
 
     // Fields.
     TConfig Cfg;
@@ -146,6 +176,25 @@ private:
     void BuildPictureList(const std::vector<std::string> &lines);
     // An error that stopped the start-up: shown, then the end is requested.
     void StartUpFailed(const std::exception &e);
+    void SetUpConnectionComponents();
+    // The set-up of the start-up: a failure leaves the agent offline and the
+    // start-up goes on.
+    void SetConnectionAtStartUp();
+    void ApplyRule(std::int32_t rule);
+
+    // A job, or the recovery of a failed one, is on the stack: counted, so a
+    // scheduler pass run from their message loops starts no job.
+    class TJobNesting {
+    public:
+        explicit TJobNesting(TMainForm &form);
+        ~TJobNesting();
+        TJobNesting(const TJobNesting &) = delete;
+        TJobNesting &operator=(const TJobNesting &) = delete;
+
+    private:
+        TMainForm &m_form;
+    };
+    int m_jobNesting = 0;
 
     TMainServiceHost m_host{*this};
     std::string m_noPicturesText;

@@ -1,7 +1,6 @@
 #include "agent/MainServiceHost.h"
 
 #include "agent/MainService.h"
-#include "agent/PictureChoice.h"
 
 #include "platform/gui/Application.h"
 #include "shared/xml_def.h"
@@ -16,9 +15,7 @@ void TMainServiceHost::SetState(std::uint8_t state) { m_form.State = state; }
 std::string &TMainServiceHost::RequestedImage() { return ::RequestedImage; }
 bool &TMainServiceHost::ThemeUrlTried() { return ::ThemeUrlTried; }
 
-void TMainServiceHost::SetImageAndPos() {
-    TPictureChoice(m_form.Images, m_form.Cfg).Choose(Connected, SiteHost(), ::ThemeUrlTried);
-}
+bool TMainServiceHost::SetImageAndPos() { return m_form.SetImageAndPos(); }
 
 std::vector<std::string> TMainServiceHost::Extensions() {
     // Read from the settings document at each job.

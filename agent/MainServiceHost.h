@@ -18,7 +18,7 @@ public:
     void SetState(std::uint8_t state) override;
     std::string &RequestedImage() override;
     bool &ThemeUrlTried() override;
-    void SetImageAndPos() override;
+    bool SetImageAndPos() override;
     std::vector<std::string> Extensions() override;
     std::string SiteHost() override;
     void SetActivity(const std::string &text) override;

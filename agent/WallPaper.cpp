@@ -105,7 +105,8 @@ void TWallPaper::Perform(TRun &run) {
         run.picture = m_host.RequestedImage();
     } else {
         m_host.ThemeUrlTried() = false;
-        m_host.SetImageAndPos();
+        if (!m_host.SetImageAndPos())
+            return; // nothing to choose: nothing is applied
         // The choice sets the flag only when it took the theme service.
         themeChosen = m_host.ThemeUrlTried();
         run.picture = cfg.CurrentIMG;

@@ -39,8 +39,10 @@ public:
     // The theme service was chosen in the current job.
     virtual bool &ThemeUrlTried() = 0;
 
-    // The next-picture choice into Cfg (picture, position, resume position).
-    virtual void SetImageAndPos() = 0;
+    // The next-picture choice into Cfg (picture, position, resume position);
+    // false when there is nothing to choose (an empty list and no theme
+    // service to ask), leaving Cfg as it was.
+    virtual bool SetImageAndPos() = 0;
     // The allowed picture extensions of the settings file, without dots.
     virtual std::vector<std::string> Extensions() = 0;
     // The site host of the settings file.

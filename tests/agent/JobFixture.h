@@ -97,7 +97,9 @@ public:
         ++endRequests;
     }
 
-    void SetImageAndPos() override { TPictureChoice(images, cfg).Choose(Connected, host, themeTried); }
+    bool SetImageAndPos() override {
+        return TPictureChoice(images, cfg).Choose(Connected, host, themeTried) != TPictureChoice::Nothing;
+    }
 };
 
 // A server that accepts each connection and closes it without a reply.

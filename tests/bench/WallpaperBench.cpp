@@ -87,7 +87,9 @@ public:
     void SetState(std::uint8_t state) override { m_state = state; }
     std::string &RequestedImage() override { return m_requested; }
     bool &ThemeUrlTried() override { return m_themeTried; }
-    void SetImageAndPos() override { TPictureChoice(m_images, m_cfg).Choose(Connected, "", m_themeTried); }
+    bool SetImageAndPos() override {
+        return TPictureChoice(m_images, m_cfg).Choose(Connected, "", m_themeTried) != TPictureChoice::Nothing;
+    }
     std::vector<std::string> Extensions() override { return {"jpg", "jpeg", "bmp", "php"}; }
     std::string SiteHost() override { return {}; }
     void SetActivity(const std::string &) override {}

@@ -1,0 +1,261 @@
+#include "AgentNetworkFixture.h"
+
+#include "agent/WallPaper.h"
+
+#include "ui_MainService.h"
+
+#include "platform/DateTime.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+using namespace platform;
+
+namespace {
+
+// The wallpaper job as the scheduler sees it: counts its runs, notes the
+// picture each was asked for and whether the end of the program had been
+// requested when it ran, and does what the test tells it.
+class ScriptedJob : public TWallPaper {
+public:
+    explicit ScriptedJob(TMainForm &form) : TWallPaper(form.Host()) {}
+    void Execute() override {
+        ++runs;
+        requested.push_back(RequestedImage);
+        endRequestedDuringRun = endRequestedDuringRun || Application()->Terminated();
+        RequestedImage.clear();
+        if (work)
+            work();
+    }
+    int runs = 0;
+    std::vector<std::string> requested;
+    bool endRequestedDuringRun = false;
+    std::function<void()> work;
+};
+
+TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+    return EncodeDateTime(DateParts{y, mo, d, h, mi, s, ms});
+}
+
+} // namespace
+
+class SchedulerTest : public AgentNetworkFixture {
+protected:
+    ScriptedJob &FakeJob(TMainForm &form) {
+        auto job = std::make_unique<ScriptedJob>(form);
+        ScriptedJob &ref = *job;
+        form.WallPaperJob = std::move(job);
+        return ref;
+    }
+};
+
+TEST_F(SchedulerTest, TerminateDuringThePauseReturnsAtOnce) {
+    TActionManager::SetPassPauseForTesting(0); // the real 5000 ms
+    TMainForm &form = StartAgent(0);
+    PumpFor(300); // the first pass runs, then the worker pauses
+    ASSERT_FALSE(form.ActionManager->Finished());
+    const auto start = std::chrono::steady_clock::now();
+    form.ActionManager->Terminate();
+    form.ActionManager->WaitFor();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+TEST_F(SchedulerTest, RulesThroughTheScheduleStep) {
+    const TDateTime monday1st = At(2027, 2, 1, 9);
+    struct Case {
+        const char *what;
+        std::int32_t action;
+        std::int32_t hours;
+        TDateTime last, now;
+        bool online, pending;
+        int runs;
+        bool ends;
+        bool pendingAfter;
+    } cases[] = {
+        {"at start", 0, 3, 0.0, monday1st, false, false, 1, true, false},
+        {"daily, across midnight", 1, 3, At(2027, 2, 1, 23, 59), At(2027, 2, 2, 0, 0, 1), false, false, 1, false, false},
+        {"daily, same day", 1, 3, At(2027, 2, 1, 0, 1), At(2027, 2, 1, 23, 59), false, false, 0, false, false},
+        {"hourly, 3 h at 13:00:00.000", 2, 3, At(2027, 2, 1, 10), At(2027, 2, 1, 13), false, false, 0, false, false},
+        {"hourly, 3 h at 13:00:00.001", 2, 3, At(2027, 2, 1, 10), At(2027, 2, 1, 13, 0, 0, 1), false, false, 1, false, false},
+        {"hourly, 0 h a second later", 2, 0, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 0, 1), false, false, 0, false, false},
+        {"hourly, -1 h", 2, -1, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 30), false, false, 0, false, false},
+        {"hourly, INT_MIN h", 2, INT32_MIN, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 59), false, false, 0, false, false},
+        {"weekly, Monday the 8th", 3, 3, monday1st, At(2027, 2, 8, 7), false, false, 1, true, false},
+        {"weekly, Tuesday the 9th", 3, 3, monday1st, At(2027, 2, 9, 7), false, false, 0, true, false},
+        {"on connect, new connection", 4, 3, 0.0, monday1st, true, true, 1, false, false},
+        {"on connect, served", 4, 3, 0.0, monday1st, true, false, 0, false, false},
+        {"on connect, offline", 4, 3, 0.0, monday1st, false, true, 0, false, true},
+        {"rule 5", 5, 3, 0.0, monday1st, true, true, 0, false, true},
+        {"rule -1", -1, 3, 0.0, monday1st, true, true, 0, false, true},
+    };
+    for (const Case &k : cases) {
+        TMainForm &form = StartStill(0, k.action);
+        ScriptedJob &job = FakeJob(form);
+        form.Cfg.TimeLenght = k.hours;
+        form.Cfg.LastAplly = k.last;
+        SetClockForTesting([&k] { return k.now; });
+        Connected = k.online;
+        OnConnectPending = k.pending;
+        form.RunSchedule();
+        EXPECT_EQ(job.runs, k.runs) << k.what;
+        EXPECT_EQ(Application()->Terminated(), k.ends) << k.what;
+        EXPECT_FALSE(job.endRequestedDuringRun) << k.what << ": the end comes after the job";
+        EXPECT_EQ(bool(OnConnectPending), k.pendingAfter) << k.what;
+        m_form.reset();
+        Application()->ClearTerminated();
+    }
+}
+
+TEST_F(SchedulerTest, BusyScheduleStepShowsBusyAndStartsNothing) {
+    TMainForm &form = StartStill(0, 0);
+    ScriptedJob &job = FakeJob(form);
+    for (std::uint8_t state : {stJobRunning, stRefreshing}) {
+        form.State = state;
+        form.ConStatus->SetPanelText(1, "");
+        form.RunSchedule();
+        EXPECT_EQ(Panel(1), "Ocupado!");
+        EXPECT_EQ(job.runs, 0);
+        EXPECT_FALSE(Application()->Terminated());
+    }
+}
+
+TEST_F(SchedulerTest, PassesInsideAManualJobOrItsRecoveryStartNoJob) {
+    // A failed manual job's recovery shows a box; the passes that run inside
+    // its message loop must not start another job, or boxes pile up without end.
+    TMainForm &form = StartAgent(0, 5);
+    ScriptedJob &job = FakeJob(form);
+    form.Cfg.Action = 2;
+    form.Cfg.TimeLenght = 1;
+    form.Cfg.LastAplly = 0.0; // due at every pass
+    int depth = 0;
+    int deepest = 0;
+    job.work = [&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        // The box's loop: a dozen passes or more run meanwhile.
+        if (depth == 1)
+            PumpFor(300);
+        --depth;
+    };
+    for (auto manual : {&TMainForm::AtualizaragoraClick, &TMainForm::WallpaperListCloseUp}) {
+        deepest = 0;
+        const int before = job.runs;
+        (form.*manual)(nullptr);
+        EXPECT_GT(job.runs, before);
+        EXPECT_EQ(deepest, 1) << "no job started inside the manual one";
+    }
+    // Outside them, the passes start jobs again.
+    const int after = job.runs;
+    ASSERT_TRUE(PumpUntil([&] { return job.runs > after; }));
+}
+
+namespace {
+
+// Message boxes that run the main thread's events while they are open, as a
+// modal box does, and note how deeply they nest.
+class LoopingBoxes : public DialogProvider {
+public:
+    int MessageDlg(const std::string &text, TMsgDlgType, unsigned) override {
+        texts.push_back(text);
+        ++depth;
+        deepest = std::max(deepest, depth);
+        PumpFor(300);
+        --depth;
+        return mrOk;
+    }
+    std::optional<std::string> OpenFileName(const FileDialogOptions &) override { return std::nullopt; }
+    std::optional<std::string> SaveFileName(const FileDialogOptions &) override { return std::nullopt; }
+    void Beep() override {}
+
+    std::vector<std::string> texts;
+    int depth = 0;
+    int deepest = 0;
+};
+
+} // namespace
+
+TEST_F(SchedulerTest, RecoveryBoxOfAFailedManualJobStacksNoFurtherJob) {
+    // Every picture of the set is missing: the manual job fails, its recovery
+    // ends with the error box, and the scheduled rule is due at every pass.
+    TMainForm &form = StartAgent(0, 2);
+    form.Cfg.TimeLenght = 1;
+    auto boxes = std::make_shared<LoopingBoxes>();
+    const auto previous = SetDialogs(boxes);
+    form.AtualizaragoraClick(nullptr);
+    SetDialogs(previous);
+    ASSERT_FALSE(boxes->texts.empty()) << "the failure was reported";
+    EXPECT_EQ(boxes->deepest, 1) << "no box was stacked inside the open one";
+}
+
+TEST_F(SchedulerTest, ErrorOfAStepMarksOfflineAndShowsNothing) {
+    TMainForm &form = StartAgent(5, 2); // a connection type the check leaves alone
+    ScriptedJob &job = FakeJob(form);
+    form.Cfg.TimeLenght = 1;
+    form.Cfg.LastAplly = 0.0;
+    job.work = [] { throw std::runtime_error("not a job error"); };
+    Connected = true;
+    OnConnectPending = true;
+    ASSERT_TRUE(PumpUntil([&] { return job.runs > 0 && !Connected; }));
+    EXPECT_FALSE(OnConnectPending);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    // The worker goes on: the next pass runs the rule again.
+    ASSERT_TRUE(PumpUntil([&] { return job.runs > 1; }));
+    EXPECT_FALSE(form.ActionManager->Finished());
+}
+
+TEST_F(SchedulerTest, PassClearsTheActivityText) {
+    TMainForm &form = StartAgent(0);
+    form.ConStatus->SetPanelText(1, "Aguarde...");
+    ASSERT_TRUE(PumpUntil([&] { return Panel(1).empty(); }));
+}
+
+TEST_F(SchedulerTest, ManualChangesRunTheJob) {
+    TMainForm &form = StartStill(0, 5);
+    ScriptedJob &job = FakeJob(form);
+    form.AtualizaragoraClick(nullptr);
+    ASSERT_EQ(job.runs, 1);
+    EXPECT_EQ(job.requested.back(), "") << "Atualizar lets the job choose";
+
+    const auto entries = PictureEntries(form);
+    ASSERT_EQ(entries.size(), 3u);
+    form.MenuItemAction(entries[1]);
+    ASSERT_EQ(job.runs, 2);
+    EXPECT_EQ(job.requested.back(), "/fotos/b.jpg");
+    EXPECT_EQ(RequestedImage, "");
+
+    form.ui->WallpaperList->setCurrentIndex(2);
+    form.WallpaperListCloseUp(nullptr);
+    ASSERT_EQ(job.runs, 3);
+    EXPECT_EQ(job.requested.back(), "/fotos/c.jpg");
+}
+
+TEST_F(SchedulerTest, ComboChoiceWhileBusyIsAppliedByTheNextJob) {
+    TMainForm &form = StartStill(0, 5);
+    // The real job refuses while another job runs and keeps the request.
+    form.State = stJobRunning;
+    form.ui->WallpaperList->setCurrentIndex(1);
+    form.WallpaperListCloseUp(nullptr);
+    EXPECT_EQ(Panel(1), "Ocupado!");
+    EXPECT_EQ(RequestedImage, "/fotos/b.jpg");
+    form.State = stIdle;
+    // The next job, here a scheduled one, is asked for that picture.
+    ScriptedJob &job = FakeJob(form);
+    form.Cfg.Action = 0;
+    form.RunSchedule();
+    ASSERT_EQ(job.runs, 1);
+    EXPECT_EQ(job.requested.back(), "/fotos/b.jpg");
+}
+
+TEST_F(SchedulerTest, EmptyListChoosesNothing) {
+    TMainForm &form = StartStill(0, 5);
+    form.Images.clear();
+    form.Cfg.CurrentIMG = "/fotos/old.jpg";
+    EXPECT_FALSE(form.SetImageAndPos());
+    EXPECT_EQ(form.Cfg.CurrentIMG, "/fotos/old.jpg");
+}

@@ -62,6 +62,9 @@ protected:
             set += "1|" + entry + "\r\n";
         StoreImageSet(set);
         TMainForm &form = Start();
+        // The test drives the jobs itself: the scheduler's passes would find
+        // the machine offline (connection type 0) and change pictures too.
+        form.ActionManager.reset();
         form.HTTPc.SetHost("127.0.0.1");
         form.HTTPc.SetPort(m_site.Port());
         Connected = true;

@@ -28,13 +28,7 @@ void TConsole::SetUpConnectionComponents() {
     HTTPc.Request().Accept = "text/html,*/*";
     HTTPc.Request().Connection = "keep-alive";
     HTTPc.Request().ProxyPort = 80;
-    DialUp.DialMode = dmAsync;
-    DialUp.Language = Portuguese;
-    DialUp.OnActiveConnection = [this](TDialUp *Sender, std::int32_t Handle, TRasConnStatusA Status,
-                                       const std::string &StatusString, const std::string &EntryName,
-                                       const std::string &DeviceType, const std::string &DeviceName) {
-        DialUpActiveConnection(Sender, Handle, Status, StatusString, EntryName, DeviceType, DeviceName);
-    };
+    ConnectionSetUp.SetUpDialUp([this](auto &&...args) { DialUpActiveConnection(args...); });
 }
 
 std::shared_ptr<IXMLMuraltoType> TConsole::Settings() const {

@@ -97,6 +97,12 @@ void TConnectionSetUp::ReadBrowserProxy() {
     m_cfg.ProxyPort = proxy->Port;
 }
 
+void TConnectionSetUp::SetUpDialUp(TOnActiveConn onActive) {
+    m_dialUp.DialMode = dmAsync;
+    m_dialUp.Language = Portuguese;
+    m_dialUp.OnActiveConnection = std::move(onActive);
+}
+
 void TConnectionSetUp::ActiveConnection(std::int32_t handle) {
     Connected = true;
     if (NoServerAddress(m_dialUp.ServerIP()))

@@ -77,6 +77,11 @@ public:
     // changes when it is not set.
     void ReadBrowserProxy();
 
+    // The dial-up component as both main forms design it (asynchronous,
+    // Portuguese state texts), its active links reported to onActive (the
+    // form's handler, which calls ActiveConnection).
+    void SetUpDialUp(TOnActiveConn onActive);
+
     // The dial-up component's handler of an active link: online with a site
     // set-up when the link's server address is known, else offline with the
     // client pointed nowhere.

@@ -11,31 +11,6 @@ using namespace platform;
 
 namespace {
 
-struct ClientRow {
-    std::string host;
-    int port;
-    std::string proxyServer;
-    int proxyPort;
-    std::string server;
-    int buffers;
-};
-
-ClientRow RowOf(TMainForm &f) {
-    return {f.HTTPc.Host(), f.HTTPc.Port(), f.HTTPc.Request().ProxyServer, f.HTTPc.Request().ProxyPort,
-            f.HTTPc.Request().Server, f.HTTPc.RecvBufferSize()};
-}
-
-void ExpectRow(TMainForm &f, const ClientRow &want, const std::string &what) {
-    const ClientRow got = RowOf(f);
-    EXPECT_EQ(got.host, want.host) << what;
-    EXPECT_EQ(got.port, want.port) << what;
-    EXPECT_EQ(got.proxyServer, want.proxyServer) << what;
-    EXPECT_EQ(got.proxyPort, want.proxyPort) << what;
-    EXPECT_EQ(got.server, want.server) << what;
-    EXPECT_EQ(got.buffers, want.buffers) << what;
-    EXPECT_EQ(f.HTTPc.SendBufferSize(), want.buffers) << what;
-}
-
 } // namespace
 
 TEST_F(AgentNetworkFixture, DesignedClientState) {
@@ -77,7 +52,7 @@ TEST_F(AgentNetworkFixture, SetUpTablePerConnectionTypeWithStatusAndFlags) {
         EXPECT_TRUE(Connected) << type;
         EXPECT_EQ(Panel(0), "Conectado.") << type;
         EXPECT_FALSE(OnConnectPending) << type;
-        ExpectRow(f, table.at(type), "type " + std::to_string(type));
+        ExpectClientRow(f.HTTPc, table.at(type), "type " + std::to_string(type));
         EXPECT_EQ(f.ICMP.Host(), "127.0.0.1") << type;
         EXPECT_EQ(f.HTTPc.Request().From, "") << type;
     }
@@ -88,7 +63,7 @@ TEST_F(AgentNetworkFixture, SetUpTablePerConnectionTypeWithStatusAndFlags) {
 
     // Type 0: offline, and nothing else changes.
     f.Cfg.ConType = 0;
-    const ClientRow before = RowOf(f);
+    const ClientRow before = ClientRowOf(f.HTTPc);
     Connected = true;
     OnConnectPending = false;
     Refreshed = true;
@@ -97,7 +72,7 @@ TEST_F(AgentNetworkFixture, SetUpTablePerConnectionTypeWithStatusAndFlags) {
     EXPECT_EQ(Panel(0), "Conectado.");
     EXPECT_FALSE(OnConnectPending);
     EXPECT_TRUE(Refreshed);
-    ExpectRow(f, before, "type 0");
+    ExpectClientRow(f.HTTPc, before, "type 0");
 
     // Outside 0..4: nothing at all.
     for (int type : {5, -1}) {
@@ -199,17 +174,8 @@ TEST_F(AgentNetworkFixture, NoCheckWhileAJobOrTransferRuns) {
 
     // A check from inside a transfer's event processing: the transfer and
     // the counter request after it keep their request settings.
-    f.HTTPc.Request().UserAgent = "job agent";
-    bool checkedInside = false;
-    QTimer::singleShot(100, &f, [&] {
-        f.CheckConnection();
-        checkedInside = true;
-    });
-    TMemoryStream picture;
-    f.HTTPc.Get(m_site.Url("/slow.jpg"), picture);
-    ASSERT_TRUE(checkedInside);
+    ASSERT_TRUE(CheckDuringAJobsTransfer(f.HTTPc, m_site, &f, "/slow.jpg", [&] { f.CheckConnection(); }));
     EXPECT_EQ(echoes, 0);
-    f.HTTPc.Get(m_site.Url("/users/accesscount.php"));
     const auto seen = m_site.Requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].Header("User-Agent"), "job agent");

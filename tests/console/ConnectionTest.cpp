@@ -14,31 +14,6 @@ using namespace platform;
 
 namespace {
 
-struct SetUpRow {
-    std::string host;
-    int port;
-    std::string proxyServer;
-    int proxyPort;
-    std::string server;
-    int buffers;
-};
-
-SetUpRow RowOf(TConsole &c) {
-    return {c.HTTPc.Host(), c.HTTPc.Port(), c.HTTPc.Request().ProxyServer, c.HTTPc.Request().ProxyPort,
-            c.HTTPc.Request().Server, c.HTTPc.RecvBufferSize()};
-}
-
-void ExpectRow(TConsole &c, const SetUpRow &want, const std::string &what) {
-    const SetUpRow got = RowOf(c);
-    EXPECT_EQ(got.host, want.host) << what;
-    EXPECT_EQ(got.port, want.port) << what;
-    EXPECT_EQ(got.proxyServer, want.proxyServer) << what;
-    EXPECT_EQ(got.proxyPort, want.proxyPort) << what;
-    EXPECT_EQ(got.server, want.server) << what;
-    EXPECT_EQ(got.buffers, want.buffers) << what;
-    EXPECT_EQ(c.HTTPc.SendBufferSize(), want.buffers) << what;
-}
-
 } // namespace
 
 TEST_F(NetworkFixture, SetUpTablePerConnectionType) {
@@ -60,7 +35,7 @@ TEST_F(NetworkFixture, SetUpTablePerConnectionType) {
         return bool(Connected);
     }));
 
-    const std::map<int, SetUpRow> table = {
+    const std::map<int, ClientRow> table = {
         {1, {site, 80, "", 0, site, 57958}},
         {2, {"127.0.0.1", 3128, "127.0.0.1", 3128, "127.0.0.1", 10485760}},
         {3, {"127.0.0.1", 3128, "127.0.0.1", 3128, "127.0.0.1", 57958}},
@@ -71,7 +46,7 @@ TEST_F(NetworkFixture, SetUpTablePerConnectionType) {
         Connected = false;
         c.CheckConnection();
         EXPECT_TRUE(Connected) << type;
-        ExpectRow(c, table.at(type), "type " + std::to_string(type));
+        ExpectClientRow(c.HTTPc, table.at(type), "type " + std::to_string(type));
         EXPECT_EQ(c.HTTPc.Request().From, "user@example.org");
         EXPECT_EQ(c.ICMP.Host(), "127.0.0.1");
         EXPECT_EQ(c.HTTPc.Request().Accept, "text/html, */*");
@@ -79,11 +54,11 @@ TEST_F(NetworkFixture, SetUpTablePerConnectionType) {
 
     // Type 0: always offline, the client untouched.
     c.Cfg.ConType = 0;
-    const SetUpRow before = RowOf(c);
+    const ClientRow before = ClientRowOf(c.HTTPc);
     Connected = true;
     c.CheckConnection();
     EXPECT_FALSE(Connected);
-    ExpectRow(c, before, "type 0");
+    ExpectClientRow(c.HTTPc, before, "type 0");
 
     // Outside 0..4: nothing happens at all.
     for (int type : {5, -1}) {
@@ -305,17 +280,8 @@ TEST_F(NetworkFixture, NoCheckWhileAJobRefreshOrTransferRuns) {
 
     // A check reached from inside a transfer's event processing leaves the
     // request settings of the transfer and of the request after it alone.
-    c.HTTPc.Request().UserAgent = "job agent";
-    bool checkedInside = false;
-    QTimer::singleShot(100, &c, [&] {
-        c.CheckConnection();
-        checkedInside = true;
-    });
-    TMemoryStream picture;
-    c.HTTPc.Get(m_site.Url("/slow.jpg"), picture);
-    ASSERT_TRUE(checkedInside);
+    ASSERT_TRUE(CheckDuringAJobsTransfer(c.HTTPc, m_site, &c, "/slow.jpg", [&] { c.CheckConnection(); }));
     EXPECT_EQ(echoes, 0);
-    c.HTTPc.Get(m_site.Url("/users/accesscount.php"));
     const auto seen = m_site.Requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].Header("User-Agent"), "job agent");

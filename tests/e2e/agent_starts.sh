@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the agent program on a real X server from a program folder of its own,
-# with the agent switched on and a theme chosen (as the console would store
+# with the agent switched on, a theme chosen and the on-connect schedule, which
+# never changes anything without a connection (as the console would store
 # them), checks that its window "Trayvo ..." appears, then ends it through the
 # Sair entry of its pop-up menu and checks that it ends cleanly.
 set -u
@@ -20,6 +21,7 @@ CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type I
 INSERT INTO reg_key VALUES('HKEY_CURRENT_USER'),('HKEY_CURRENT_USER\Software'),('$key');
 INSERT INTO reg_value VALUES('$key','cfg_Activate',4,X'01000000');
 INSERT INTO reg_value VALUES('$key','cfg_theme',1,CAST('Natureza' AS BLOB));
+INSERT INTO reg_value VALUES('$key','cfg_Action',4,X'04000000');
 SQL
 # The agent writes beside itself: run a copy from a program folder of its own.
 cp "$program" "$work/Trayvo"

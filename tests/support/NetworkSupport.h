@@ -4,11 +4,19 @@
 // answers as told, and pumping the main thread's events until a condition
 // holds.
 
+#include "TestHttpServer.h"
+
+#include "platform/MemoryStream.h"
+#include "platform/net/IdHTTP.h"
 #include "platform/net/IdIcmpClient.h"
 #include "platform/net/Ras.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -120,6 +128,32 @@ private:
     int m_links;
 };
 
+// Where a connection set-up pointed the HTTP client.
+struct ClientRow {
+    std::string host;
+    int port;
+    std::string proxyServer;
+    int proxyPort;
+    std::string server;
+    int buffers; // both sizes
+};
+
+inline ClientRow ClientRowOf(const platform::TIdHTTP &http) {
+    return {http.Host(), http.Port(), http.Request().ProxyServer, http.Request().ProxyPort, http.Request().Server,
+            http.RecvBufferSize()};
+}
+
+inline void ExpectClientRow(const platform::TIdHTTP &http, const ClientRow &want, const std::string &what) {
+    const ClientRow got = ClientRowOf(http);
+    EXPECT_EQ(got.host, want.host) << what;
+    EXPECT_EQ(got.port, want.port) << what;
+    EXPECT_EQ(got.proxyServer, want.proxyServer) << what;
+    EXPECT_EQ(got.proxyPort, want.proxyPort) << what;
+    EXPECT_EQ(got.server, want.server) << what;
+    EXPECT_EQ(got.buffers, want.buffers) << what;
+    EXPECT_EQ(http.SendBufferSize(), want.buffers) << what;
+}
+
 inline bool PumpUntil(const std::function<bool()> &pred, int ms = 8000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
@@ -133,4 +167,23 @@ inline bool PumpUntil(const std::function<bool()> &pred, int ms = 8000) {
 
 inline void PumpFor(int ms) {
     PumpUntil([] { return false; }, ms);
+}
+
+// A job's transfer with a check reached from its event processing: a slow GET
+// of slowPath during which check runs, then the counter request that follows
+// a download. The user agent "job agent" is the job's own request setting.
+// True when check ran inside the transfer.
+inline bool CheckDuringAJobsTransfer(platform::TIdHTTP &http, testing_support::TestHttpServer &site,
+                                     QObject *context, const std::string &slowPath,
+                                     const std::function<void()> &check) {
+    http.Request().UserAgent = "job agent";
+    bool checkedInside = false;
+    QTimer::singleShot(100, context, [&] {
+        check();
+        checkedInside = true;
+    });
+    platform::TMemoryStream picture;
+    http.Get(site.Url(slowPath), picture);
+    http.Get(site.Url("/users/accesscount.php"));
+    return checkedInside;
 }

@@ -8,13 +8,46 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "shared/InstallationId.h"
+#include "shared/Unt_Progress.h"
 #include "shared/WallpaperApply.h"
+
+#include <QTimer>
 
 using namespace platform;
 
 namespace {
 
 enum { msgOffline = 4, msgDownloadCancelled = 8, msgCannotOpen = 9, msgDownloading = 22 };
+
+// While a picture decodes, the progress window comes up once the decode has
+// taken a moment, so that its cancel button can end it, and goes when the
+// decode ends.
+class TDecodeProgress {
+public:
+    explicit TDecodeProgress(TConsole &console) {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [&console] {
+            if (!FormProgress)
+                return;
+            FormProgress->SetPosition(0);
+            FormProgress->SetMax(0);
+            FormProgress->Dock(console.StatusBar, 1, 1);
+            FormProgress->show();
+        });
+        m_timer.start(kShowAfterMs);
+    }
+    ~TDecodeProgress() {
+        m_timer.stop();
+        if (FormProgress && !FormProgress->isHidden())
+            FormProgress->close();
+    }
+    TDecodeProgress(const TDecodeProgress &) = delete;
+    TDecodeProgress &operator=(const TDecodeProgress &) = delete;
+
+private:
+    static constexpr int kShowAfterMs = 300;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -84,10 +117,12 @@ void TWallPaper::Run() {
                 MessageDlg(c.Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
                 return;
             }
+            const TDecodeProgress progress(c);
             DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
                           stream->Size() - stream->Position(), *c.WallBitmap);
         } else {
             try {
+                const TDecodeProgress progress(c);
                 DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap);
             } catch (const EFOpenError &) {
                 MessageDlg(c.Msg(msgCannotOpen), TMsgDlgType::mtError, mbOK);

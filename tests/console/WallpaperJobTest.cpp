@@ -2,8 +2,13 @@
 
 #include "WallPaper.h"
 
+#include <QTimer>
+
+#include <chrono>
+
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -94,6 +99,34 @@ TEST_F(WallpaperJob, NothingDecodableWithAnEmptyWorkBitmapChangesNothing) {
     c.ApllyClick(c.ui->ImageApplly);
     ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
     EXPECT_EQ(c.Cfg.CurrentIMG, gif);
+}
+
+TEST_F(WallpaperJob, ALongDecodeShowsTheProgressWindowWhoseCancelEndsTheJob) {
+    TConsole &c = Begin();
+    KnownWallpaper();
+    WriteFileBytes(m_folder.File("large.jpg"), EncodeProgressiveGray(4800, 3600, 100));
+    SelectEntry(c, m_folder.File("large.jpg"));
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (FormProgress && !FormProgress->isHidden() && !shown) {
+            shown = true;
+            FormProgress->Btn_Cancel->click();
+        }
+    });
+    poll.start();
+    const auto start = std::chrono::steady_clock::now();
+    // As the button's handler runs it: what escapes goes to the exception event.
+    platform::Guarded(nullptr, [&] { c.ApllyClick(c.ui->ImageApplly); });
+    poll.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ExpectKnownWallpaper();
+    EXPECT_EQ(c.Cfg.LastAplly, 0.0);
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "a cancel is silent";
+    EXPECT_TRUE(FormProgress->isHidden());
+    ExpectIdleAfterTheJob(c);
 }
 
 TEST_F(WallpaperJob, LocalBitmapFromTheImageSetBecomesTheWallpaper) {

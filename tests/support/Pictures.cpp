@@ -1,5 +1,11 @@
 #include "Pictures.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -106,6 +112,49 @@ ScopedEnv::~ScopedEnv() {
         setenv(m_name.c_str(), m_old->c_str(), 1);
     else
         unsetenv(m_name.c_str());
+}
+
+// A grey progressive picture of exactly `scans` scans (2 to 127): the DC
+// scan, then one scan per AC coefficient, then refinements of them.
+std::string EncodeProgressiveGray(int width, int height, int scans) {
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    const int firstPasses = std::min(scans - 1, 63);
+    const int refinements = scans - 1 - firstPasses;
+    const int al = refinements > 0 ? 1 : 0;
+    for (int k = 1; k <= firstPasses; ++k)
+        script.push_back({1, {0, 0, 0, 0}, k, k, 0, al});
+    for (int k = 1; k <= refinements; ++k)
+        script.push_back({1, {0, 0, 0, 0}, k, k, 1, 0});
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const unsigned y = cinfo.next_scanline;
+        for (int x = 0; x < width; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x * 7 + y * 13 + (x * y) % 31) & 0xFF);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char *>(out), size);
+    std::free(out);
+    return bytes;
 }
 
 } // namespace testing_support

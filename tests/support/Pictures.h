@@ -34,6 +34,10 @@ void BlockColour(int column, int row, std::uint8_t rgb[3]);
 std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 
+// A grey progressive JPEG picture of exactly `scans` scans (2 to 127), made
+// with libjpeg: the DC scan, one scan per AC coefficient, then refinements.
+std::string EncodeProgressiveGray(int width, int height, int scans);
+
 // Sets (or with nullopt removes) an environment variable until the object goes.
 class ScopedEnv {
 public:

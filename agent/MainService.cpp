@@ -195,10 +195,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     }
     TCloseAction action = caFree;
     Guarded(this, [&] { FormClose(this, action); });
-    if (action == caNone)
-        event->ignore();
-    else
-        event->accept();
+    event->setAccepted(action != caNone);
 }
 
 void TMainForm::FormClose(QObject *, TCloseAction &action) {

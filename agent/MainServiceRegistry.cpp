@@ -1,6 +1,7 @@
 #include "agent/MainService.h"
 
 #include "platform/DateTime.h"
+#include "shared/ConfigRegistry.h"
 
 #include <array>
 
@@ -43,26 +44,8 @@ enum Line {
 std::vector<std::string> TMainForm::DesignedRegistryLines() { return DesignedLines(Designed); }
 
 void TMainForm::LoadRegistry() {
-    TWinRegistry &reg = WinRegistry;
-    ReadRegistryLine(reg, lnAction, [&](const TVariant &v) { Cfg.Action = v.AsInteger(); });
-    ReadRegistryLine(reg, lnTimeLenght, [&](const TVariant &v) { Cfg.TimeLenght = v.AsInteger(); });
-    ReadRegistryLine(reg, lnOrder, [&](const TVariant &v) { Cfg.Order = v.AsInteger(); });
-    ReadRegistryLine(reg, lnProxyIP, [&](const TVariant &v) { Cfg.ProxyIP = v.AsString(); });
-    ReadRegistryLine(reg, lnProxyPort, [&](const TVariant &v) { Cfg.ProxyPort = v.AsInteger(); });
-    ReadRegistryLine(reg, lnCurrentIMG, [&](const TVariant &v) { Cfg.CurrentIMG = v.AsString(); });
-    ReadRegistryLine(reg, lnCurrentImgPos, [&](const TVariant &v) { Cfg.CurrentImgPos = v.AsInteger(); });
-    ReadRegistryLine(reg, lnLastAplly, [&](const TVariant &v) { Cfg.LastAplly = v.AsDateTime(); });
-    ReadRegistryLine(reg, lnFileInUse, [&](const TVariant &v) { Cfg.FileInUse = v.AsString(); });
-    ReadRegistryLine(reg, lnConType, [&](const TVariant &v) { Cfg.ConType = v.AsInteger(); });
-    ReadRegistryLine(reg, lnActivate, [&](const TVariant &v) { Cfg.Activate = v.AsBoolean(); });
-    ReadRegistryLine(reg, lnUseDefaultImage, [&](const TVariant &v) { Cfg.UseDefaultImage = v.AsBoolean(); });
-    ReadRegistryLine(reg, lnIEProxyAuto, [&](const TVariant &v) { Cfg.IEProxyAuto = v.AsBoolean(); });
-    ReadRegistryLine(reg, lnSilent, [&](const TVariant &v) { Cfg.Silent = v.AsBoolean(); });
-    // The field keeps the low 16 bits.
-    ReadRegistryLine(reg, lnPriority, [&](const TVariant &v) { Cfg.Priority = static_cast<std::uint16_t>(v.AsInteger()); });
-    ReadRegistryLine(reg, lnLastImageError, [&](const TVariant &v) { Cfg.LastImageError = v.AsInteger(); });
-    ReadRegistryLine(reg, lnTheme, [&](const TVariant &v) { Cfg.Theme = v.AsString(); });
-    ReadRegistryLine(reg, lnLang, [&](const TVariant &v) { Cfg.Lang = v.AsString(); });
+    for (std::size_t n = 0; n < Designed.size(); ++n)
+        ReadConfigLine(WinRegistry, n, Cfg);
 }
 
 void TMainForm::UpdateWinRegistry() {

@@ -4,6 +4,7 @@
 
 #include "platform/Convert.h"
 #include "platform/Exceptions.h"
+#include "shared/ConfigRegistry.h"
 
 #include <array>
 
@@ -81,23 +82,8 @@ void TConsole::UpdateSetings() {
     ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
     ReadRegistryLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
 
-    ReadRegistryLine(reg, lnAction, [&](const TVariant &v) { Cfg.Action = v.AsInteger(); });
-    ReadRegistryLine(reg, lnTimeLenght, [&](const TVariant &v) { Cfg.TimeLenght = v.AsInteger(); });
-    ReadRegistryLine(reg, lnOrder, [&](const TVariant &v) { Cfg.Order = v.AsInteger(); });
-    ReadRegistryLine(reg, lnProxyIP, [&](const TVariant &v) { Cfg.ProxyIP = v.AsString(); });
-    ReadRegistryLine(reg, lnProxyPort, [&](const TVariant &v) { Cfg.ProxyPort = v.AsInteger(); });
-    ReadRegistryLine(reg, lnCurrentIMG, [&](const TVariant &v) { Cfg.CurrentIMG = v.AsString(); });
-    ReadRegistryLine(reg, lnCurrentImgPos, [&](const TVariant &v) { Cfg.CurrentImgPos = v.AsInteger(); });
-    ReadRegistryLine(reg, lnLastAplly, [&](const TVariant &v) { Cfg.LastAplly = v.AsDateTime(); });
-    ReadRegistryLine(reg, lnFileInUse, [&](const TVariant &v) { Cfg.FileInUse = v.AsString(); });
-    ReadRegistryLine(reg, lnConType, [&](const TVariant &v) { Cfg.ConType = v.AsInteger(); });
-    ReadRegistryLine(reg, lnMailUser, [&](const TVariant &v) { Cfg.MailUser = v.AsString(); });
-    ReadRegistryLine(reg, lnActivate, [&](const TVariant &v) { Cfg.Activate = v.AsBoolean(); });
-    ReadRegistryLine(reg, lnUseDefaultImage, [&](const TVariant &v) { Cfg.UseDefaultImage = v.AsBoolean(); });
-    ReadRegistryLine(reg, lnIEProxyAuto, [&](const TVariant &v) { Cfg.IEProxyAuto = v.AsBoolean(); });
-    ReadRegistryLine(reg, lnSilent, [&](const TVariant &v) { Cfg.Silent = v.AsBoolean(); });
-    // The field keeps the low 16 bits.
-    ReadRegistryLine(reg, lnPriority, [&](const TVariant &v) { Cfg.Priority = static_cast<std::uint16_t>(v.AsInteger()); });
+    for (std::size_t n = lnAction; n <= lnPriority; ++n)
+        ReadConfigLine(reg, n, Cfg);
 
     // The state after the bounds, so that a maximized window restores to them.
     switch (storedState) {
@@ -107,8 +93,8 @@ void TConsole::UpdateSetings() {
     default: break;
     }
 
-    ReadRegistryLine(reg, lnTheme, [&](const TVariant &v) { Cfg.Theme = v.AsString(); });
-    ReadRegistryLine(reg, lnLang, [&](const TVariant &v) { Cfg.Lang = v.AsString(); });
+    ReadConfigLine(reg, lnTheme, Cfg);
+    ReadConfigLine(reg, lnLang, Cfg);
 
     // What the store holds now, so that a later save writes only what this
     // console changed and leaves the agent's newer values alone.

@@ -1,0 +1,51 @@
+#include "shared/ConfigRegistry.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+using platform::TVariant;
+
+namespace {
+
+using Field = std::function<void(TConfig &, const TVariant &)>;
+
+const std::map<std::string, Field> &Fields() {
+    static const std::map<std::string, Field> fields = {
+        {"cfg_Action", [](TConfig &c, const TVariant &v) { c.Action = v.AsInteger(); }},
+        {"cfg_TimeLenght", [](TConfig &c, const TVariant &v) { c.TimeLenght = v.AsInteger(); }},
+        {"cfg_Order", [](TConfig &c, const TVariant &v) { c.Order = v.AsInteger(); }},
+        {"cfg_ProxyIP", [](TConfig &c, const TVariant &v) { c.ProxyIP = v.AsString(); }},
+        {"cfg_ProxyPort", [](TConfig &c, const TVariant &v) { c.ProxyPort = v.AsInteger(); }},
+        {"cfg_CurrentIMG", [](TConfig &c, const TVariant &v) { c.CurrentIMG = v.AsString(); }},
+        {"cfg_CurrentImgPos", [](TConfig &c, const TVariant &v) { c.CurrentImgPos = v.AsInteger(); }},
+        {"cfg_LastAplly", [](TConfig &c, const TVariant &v) { c.LastAplly = v.AsDateTime(); }},
+        {"cfg_FileInUse", [](TConfig &c, const TVariant &v) { c.FileInUse = v.AsString(); }},
+        {"cfg_ConType", [](TConfig &c, const TVariant &v) { c.ConType = v.AsInteger(); }},
+        {"cfg_MailUser", [](TConfig &c, const TVariant &v) { c.MailUser = v.AsString(); }},
+        {"cfg_Activate", [](TConfig &c, const TVariant &v) { c.Activate = v.AsBoolean(); }},
+        {"cfg_UseDefaultImage", [](TConfig &c, const TVariant &v) { c.UseDefaultImage = v.AsBoolean(); }},
+        {"cfg_IEProxyAuto", [](TConfig &c, const TVariant &v) { c.IEProxyAuto = v.AsBoolean(); }},
+        {"cfg_Silent", [](TConfig &c, const TVariant &v) { c.Silent = v.AsBoolean(); }},
+        {"cfg_Priority", [](TConfig &c, const TVariant &v) { c.Priority = static_cast<std::uint16_t>(v.AsInteger()); }},
+        {"cfg_LastImageError", [](TConfig &c, const TVariant &v) { c.LastImageError = v.AsInteger(); }},
+        {"cfg_theme", [](TConfig &c, const TVariant &v) { c.Theme = v.AsString(); }},
+        {"cfg_lang", [](TConfig &c, const TVariant &v) { c.Lang = v.AsString(); }},
+    };
+    return fields;
+}
+
+} // namespace
+
+bool ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg) {
+    if (n >= registry.RegistryLines().size())
+        return false;
+    const std::vector<std::string> parts = TWinRegistry::SplitLine(registry.RegistryLines()[n]);
+    if (parts.empty())
+        return false;
+    const auto field = Fields().find(parts[0]);
+    if (field == Fields().end())
+        return false;
+    ReadRegistryLine(registry, n, [&](const TVariant &v) { field->second(cfg, v); });
+    return true;
+}

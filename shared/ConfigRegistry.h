@@ -1,0 +1,13 @@
+#pragma once
+// The configuration values both programs keep in the registry ("cfg_Action"
+// to "cfg_lang") and the field of TConfig each one fills.
+
+#include "shared/ShareMisc.h"
+#include "shared/WinRegistry.h"
+
+#include <cstddef>
+
+// Reads line n of the registry component into the field of cfg that its value
+// name names, tolerantly (see ReadRegistryLine); the priority keeps its low 16
+// bits. False, reading nothing, when the line names no configuration value.
+bool ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg);

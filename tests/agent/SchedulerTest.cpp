@@ -209,6 +209,36 @@ TEST_F(SchedulerTest, ErrorOfAStepMarksOfflineAndShowsNothing) {
     EXPECT_FALSE(form.ActionManager->Finished());
 }
 
+TEST_F(SchedulerTest, OnConnectChangesOncePerNewConnection) {
+    // Real passes against a site on 127.0.0.1: while the settings refresh
+    // fails nothing changes; the pass whose refresh succeeds makes the one
+    // change of this connection; after a drop, the next connection makes one more.
+    m_site.Serve("/users/accesscount.php", "ok");
+    m_site.Serve("/download/muralto.xml", "failed", "text/plain", 500);
+    m_online = true;
+    TMainForm &form = StartAgent(4, 4);
+    ScriptedJob &job = FakeJob(form);
+    ASSERT_TRUE(PumpUntil([&] { return bool(Connected); }));
+    PumpFor(300);
+    EXPECT_EQ(job.runs, 0) << "no change while the refresh fails";
+    EXPECT_FALSE(Refreshed);
+
+    m_site.Serve("/download/muralto.xml", SiteSettings(m_site.HostPort()), "text/xml");
+    ASSERT_TRUE(PumpUntil([&] { return job.runs > 0; }));
+    EXPECT_TRUE(Refreshed);
+    PumpFor(300);
+    EXPECT_EQ(job.runs, 1) << "none while the connection stays up";
+
+    m_online = false;
+    ASSERT_TRUE(PumpUntil([&] { return !Connected; }));
+    PumpFor(100);
+    EXPECT_FALSE(Refreshed);
+    m_online = true;
+    ASSERT_TRUE(PumpUntil([&] { return job.runs > 1; }));
+    PumpFor(300);
+    EXPECT_EQ(job.runs, 2);
+}
+
 TEST_F(SchedulerTest, PassClearsTheActivityText) {
     TMainForm &form = StartAgent(0);
     form.ConStatus->SetPanelText(1, "Aguarde...");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the console program with a language file and a theme set in the
 # registry store, offline, and checks that its window caption is built from
-# the language file's message lines; then ends it.
+# the language file's message lines, and that the offline start neither
+# loaded the browser engine's library nor started an engine process; then
+# ends it.
 set -u
 program="$1"
 language="$2"
@@ -13,6 +15,7 @@ export XDG_CONFIG_HOME="$work/config" HOME="$work"
 mkdir -p "$work/config/muralto"
 cp "$program" "$work/muralto"
 cp "$(dirname "$program")/muralto.xml" "$(dirname "$program")/banner.gif" "$work/" 2>/dev/null
+cp "$(dirname "$program")/libmuralto_browser.so" "$work/" 2>/dev/null
 cp "$language" "$work/lang_teste.xml"
 sqlite3 "$work/config/muralto/registry.db" \
   "CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
@@ -26,6 +29,9 @@ for _ in $(seq 1 100); do
     # Message line 5 and the version word (line 44), both from the file.
     if xwininfo -root -tree 2>/dev/null | grep -q '"Linha 5 traduzida Linha 44 traduzida 2.0.3.10 Paisagens"'; then
         echo "translated caption shown"
+        if grep -q libmuralto_browser "/proc/$pid/maps" || pgrep -P "$pid" -f QtWebEngineProcess >/dev/null; then
+            echo "the browser engine was started by an offline start"; exit 1
+        fi
         exit 0
     fi
     kill -0 "$pid" 2>/dev/null || { echo "console exited early"; cat "$work/log"; exit 1; }

@@ -1,17 +1,12 @@
 #include "AgentNetworkFixture.h"
 
 #include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
 
-#include <QTimer>
+#include <httplib.h>
 
 #include <map>
 
 using namespace platform;
-
-namespace {
-
-} // namespace
 
 TEST_F(AgentNetworkFixture, DesignedClientState) {
     TMainForm &f = StartStill(0);
@@ -183,4 +178,46 @@ TEST_F(AgentNetworkFixture, NoCheckWhileAJobOrTransferRuns) {
     f.CheckConnection();
     EXPECT_EQ(echoes, 1);
     EXPECT_TRUE(Connected);
+}
+
+TEST_F(AgentNetworkFixture, LocalNetworkAndProxyRefreshThroughTheProxy) {
+    EchoFrom([](const std::string &address) { return Reply(TReplyStatusType::rsEcho, address); });
+    // The proxy is the only way to the site "www.muralto.example".
+    testing_support::TestHttpServer proxy;
+    const std::string site = "www.muralto.example";
+    proxy.Fallback([&](const httplib::Request &req, httplib::Response &res) {
+        const std::string prefix = "http://" + site;
+        const std::string path = req.path.rfind(prefix, 0) == 0 ? req.path.substr(prefix.size()) : "";
+        if (path == "/download/muralto.xml")
+            res.set_content(SiteSettings(site), "text/xml");
+        else if (!path.empty())
+            res.set_content("ok", "text/plain");
+        else
+            res.status = 400;
+    });
+    for (int type : {2, 3}) {
+        proxy.ClearRequests();
+        Connected = false;
+        Refreshed = false;
+        m_folder.Write("muralto.xml", SiteSettings(site));
+        StoreImageSet("1|/fotos/a.jpg\n");
+        Store([&](TRegistry &r) {
+            r.WriteInteger("cfg_ConType", type);
+            r.WriteInteger("cfg_Action", 5);
+            r.WriteString("cfg_ProxyIP", "127.0.0.1");
+            r.WriteInteger("cfg_ProxyPort", proxy.Port());
+        });
+        TMainForm &f = Start();
+        ASSERT_TRUE(PumpUntil([&] { return bool(Refreshed); })) << type;
+        EXPECT_EQ(Panel(0), "Conectado.");
+        const auto seen = proxy.Requests();
+        ASSERT_GE(seen.size(), 1u) << type;
+        EXPECT_EQ(seen[0].target, "http://www.muralto.example/download/muralto.xml") << type;
+        for (const auto &request : seen) {
+            EXPECT_FALSE(request.HasHeader("From")) << request.target;
+            EXPECT_EQ(request.Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 5.0; Trayvo 2.0)") << request.target;
+        }
+        EXPECT_EQ(f.HTTPc.RecvBufferSize(), type == 2 ? 10485760 : 57958);
+        m_form.reset();
+    }
 }

@@ -4,7 +4,6 @@
 
 #include "platform/MemoryStream.h"
 
-#include <QTimer>
 
 #include <httplib.h>
 

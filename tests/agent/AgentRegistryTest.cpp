@@ -3,6 +3,9 @@
 #include "platform/DateTime.h"
 #include "platform/gui/Application.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 using namespace platform;
 
 namespace {
@@ -136,4 +139,37 @@ TEST_F(AgentRegistryTest, SetDataTimeOnConfigTakesTheClock) {
     form.SetDataTimeOnConfig();
     SetClockForTesting(nullptr);
     EXPECT_EQ(form.Cfg.LastAplly, fixed);
+}
+
+TEST_F(AgentRegistryTest, ConsoleAndAgentWritingAtOnceLeaveNoTornValues) {
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    form.ActionManager->Terminate();
+    // Another process saves its values over and over meanwhile, each read
+    // back as written (it fails otherwise).
+    QProcess console;
+    console.start(MURALTO_REGISTRY_WRITER, {"cfg_console", "150", "12"});
+    ASSERT_TRUE(console.waitForStarted(10000));
+    int rounds = 0;
+    while (console.state() == QProcess::Running || rounds < 50) {
+        form.Cfg.CurrentIMG = "/fotos/" + std::to_string(rounds) + "|x.jpg";
+        form.Cfg.CurrentImgPos = rounds;
+        form.Cfg.LastImageError = rounds;
+        form.UpdateWinRegistry();
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Muralto", false));
+        ASSERT_EQ(r.ReadString("cfg_CurrentIMG"), form.Cfg.CurrentIMG);
+        ASSERT_EQ(r.ReadInteger("cfg_CurrentImgPos"), rounds);
+        ASSERT_EQ(r.ReadInteger("cfg_LastImageError"), rounds);
+        ++rounds;
+        QCoreApplication::processEvents();
+        if (rounds > 5000)
+            break;
+    }
+    if (console.state() != QProcess::NotRunning) {
+        ASSERT_TRUE(console.waitForFinished(60000));
+    }
+    EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
 }

@@ -29,7 +29,8 @@ bool HasAllowedExtension(const std::string &url, const std::vector<std::string> 
     for (const std::string &extension : extensions) {
         if (extension.empty())
             continue;
-        const std::string ending = "." + Lower(extension);
+        std::string ending = ".";
+        ending += Lower(extension);
         if (path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0)
             return true;
     }

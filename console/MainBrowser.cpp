@@ -19,6 +19,7 @@
 #include "shared/Unt_About.h"
 #include "shared/xml_def.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,6 +38,13 @@ const char *const HintedControls[] = {"Nav_Back", "Nav_Next",   "Nav_Stop", "Nav
 
 // The browser page's controls whose focus shows that page.
 const char *const BrowserPageControls[] = {"Nav_Back", "Nav_Next", "Nav_Stop", "Nav_Refresh", "Nav_Home"};
+
+// Focus that enters from another control of the window. Focus given back when
+// the window is activated again, or when a dialog or popup closes, is no enter.
+bool EntersFromAnotherControl(QEvent *event) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
 
 bool SameText(const std::string &a, const std::string &b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
@@ -87,15 +95,17 @@ void TConsole::SetUpBrowser() {
     for (const char *name : BrowserPageControls) {
         auto *control = findChild<QWidget *>(name);
         control->setFocusPolicy(Qt::StrongFocus);
-        TapEvents(control, {QEvent::FocusIn}, [this](QObject *watched, QEvent *) {
-            Guarded(watched, [&] { Nav_BackEnter(watched); });
+        TapEvents(control, {QEvent::FocusIn}, [this](QObject *watched, QEvent *event) {
+            if (EntersFromAnotherControl(event))
+                Guarded(watched, [&] { Nav_BackEnter(watched); });
             return false;
         });
     }
     // The address box: focus shows the browser page; Enter opens the address.
     for (QObject *part : {static_cast<QObject *>(ui->Nav_Url), static_cast<QObject *>(ui->Nav_Url->lineEdit())}) {
-        TapEvents(part, {QEvent::FocusIn}, [this](QObject *, QEvent *) {
-            Guarded(ui->Nav_Url, [&] { Nav_BackEnter(ui->Nav_Url); });
+        TapEvents(part, {QEvent::FocusIn}, [this](QObject *, QEvent *event) {
+            if (EntersFromAnotherControl(event))
+                Guarded(ui->Nav_Url, [&] { Nav_BackEnter(ui->Nav_Url); });
             return false;
         });
     }

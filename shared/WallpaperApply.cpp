@@ -18,7 +18,9 @@ std::string Lower(std::string text) {
 std::string MatchExtension(const std::string &pictureText, const std::vector<std::string> &extensions) {
     const std::string text = Lower(pictureText);
     for (const std::string &extension : extensions) {
-        if (text.find("." + Lower(extension)) != std::string::npos)
+        std::string ending = ".";
+        ending += Lower(extension);
+        if (text.find(ending) != std::string::npos)
             return "." + extension;
     }
     return {};

@@ -187,7 +187,9 @@ std::string MessageId(const std::string &fromAddress) {
                   static_cast<unsigned long long>(b));
     const auto at = fromAddress.rfind('@');
     const std::string domain = at == std::string::npos || at + 1 == fromAddress.size() ? "localhost" : fromAddress.substr(at + 1);
-    return "<" + std::string(id) + "@" + domain + ">";
+    std::string messageId = "<";
+    messageId.append(id).append("@").append(domain).append(">");
+    return messageId;
 }
 
 [[noreturn]] void RaiseSocketError(int code, const std::string &text) {

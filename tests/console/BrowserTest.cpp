@@ -493,3 +493,27 @@ TEST_F(BrowserFixture, AboutBoxShowsSiteAddressesAndTheLanguageCopyright) {
     c.Cfg.Lang.clear();
     EXPECT_EQ(ShowAbout(c).copyright, builtIn.copyright);
 }
+
+TEST_F(BrowserFixture, FocusGivenBackToABrowserControlKeepsThePageAndTheListSelection) {
+    TConsole &c = Start();
+    c.ui->CheckList->Add("/pictures/a.jpg");
+    c.ui->CheckList->Add("/pictures/b.jpg");
+    c.ui->Notebook->setCurrentIndex(0);
+    c.ui->CheckList->SetItemIndex(1);
+    // The window activated again, or a dialog or popup closed over the
+    // address box or a navigation button: focus returns, nothing is entered.
+    for (QWidget *target : std::initializer_list<QWidget *>{c.ui->Nav_Url->lineEdit(), c.ui->Nav_Back}) {
+        for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+            QFocusEvent back(QEvent::FocusIn, reason);
+            QCoreApplication::sendEvent(target, &back);
+            EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+            EXPECT_EQ(c.ui->CheckList->ItemIndex(), 1);
+        }
+    }
+    // Tabbing into a navigation button is an enter: the browser page shows and
+    // the list selection is set aside.
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(c.ui->Nav_Back, &tab);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(c.ui->CheckList->ItemIndex(), -1);
+}

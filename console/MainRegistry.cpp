@@ -17,32 +17,23 @@ namespace {
 
 // The registry component's lines, in line order. The middle part is only a
 // designed default: reads ignore it and every write rebuilds it.
-constexpr std::array<TDesignedLine, 24> Designed = {{
-    {"App_Top", "0", "Integer"},
-    {"App_Left", "0", "Integer"},
-    {"App_Width", "0", "Integer"},
-    {"App_Height", "0", "Integer"},
-    {"App_WindowState", "0", "Integer"},
-    {"App_FileFrame", "False", "Boolean"},
-    {"cfg_Action", "0", "Integer"},
-    {"cfg_TimeLenght", "0", "Integer"},
-    {"cfg_Order", "0", "Integer"},
-    {"cfg_ProxyIP", " ", "String"},
-    {"cfg_ProxyPort", "0", "Integer"},
-    {"cfg_CurrentIMG", " ", "String"},
-    {"cfg_CurrentImgPos", "0", "Integer"},
-    {"cfg_LastAplly", "35065", "DateTime"},
-    {"cfg_FileInUse", " ", "String"},
-    {"cfg_ConType", "0", "Integer"},
-    {"cfg_MailUser", " ", "String"},
-    {"cfg_Activate", "False", "Boolean"},
-    {"cfg_UseDefaultImage", "False", "Boolean"},
-    {"cfg_IEProxyAuto", "False", "Boolean"},
-    {"cfg_Silent", "False", "Boolean"},
-    {"cfg_Priority", "0", "Integer"},
-    {"cfg_theme", " ", "String"},
-    {"cfg_lang", " ", "String"},
-}};
+const std::vector<TDesignedLine> &Designed() {
+    static const std::vector<TDesignedLine> lines = [] {
+        std::vector<TDesignedLine> window = {
+            {"App_Top", "0", "Integer"},
+            {"App_Left", "0", "Integer"},
+            {"App_Width", "0", "Integer"},
+            {"App_Height", "0", "Integer"},
+            {"App_WindowState", "0", "Integer"},
+            {"App_FileFrame", "False", "Boolean"},
+        };
+        // The console has no line for the agent's resume position.
+        for (const TDesignedLine &line : ConfigDesigns("cfg_LastImageError"))
+            window.push_back(line);
+        return window;
+    }();
+    return lines;
+}
 
 enum Line {
     lnTop, lnLeft, lnWidth, lnHeight, lnWindowState, lnFileFrame,
@@ -70,7 +61,7 @@ std::string StoredText(const TVariant &value, const std::string &type) {
 
 } // namespace
 
-std::vector<std::string> TConsole::DesignedRegistryLines() { return DesignedLines(Designed); }
+std::vector<std::string> TConsole::DesignedRegistryLines() { return DesignedLines(Designed()); }
 
 void TConsole::UpdateSetings() {
     TWinRegistry &reg = WinRegistry;
@@ -99,13 +90,13 @@ void TConsole::UpdateSetings() {
     // What the store holds now, so that a later save writes only what this
     // console changed and leaves the agent's newer values alone.
     // A missing text reads as empty: only a value the store holds counts.
-    m_StoredTexts.assign(Designed.size(), std::nullopt);
+    m_StoredTexts.assign(Designed().size(), std::nullopt);
     TRegistry store;
     const std::string path = WinRegistry.Path();
     if (store.OpenKey(path.starts_with('\\') ? path.substr(1) : path, false))
-        for (std::size_t i = 0; i < Designed.size(); ++i)
-            if (store.ValueExists(Designed[i].name))
-                ReadRegistryLine(reg, i, [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed[i].type); });
+        for (std::size_t i = 0; i < Designed().size(); ++i)
+            if (store.ValueExists(Designed()[i].name))
+                ReadRegistryLine(reg, i, [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed()[i].type); });
 }
 
 void TConsole::UpdateWinRegistry() {
@@ -140,17 +131,17 @@ void TConsole::UpdateWinRegistry() {
         Cfg.Lang,
     };
     std::vector<std::string> &lines = WinRegistry.RegistryLines();
-    if (lines.size() < Designed.size())
-        lines.resize(Designed.size());
-    for (std::size_t i = 0; i < Designed.size(); ++i)
-        lines[i] = std::string(Designed[i].name) + "|" + texts[i] + "|" + Designed[i].type;
+    if (lines.size() < Designed().size())
+        lines.resize(Designed().size());
+    for (std::size_t i = 0; i < Designed().size(); ++i)
+        lines[i] = std::string(Designed()[i].name) + "|" + texts[i] + "|" + Designed()[i].type;
     // Only the values that differ from what the store held when they were
     // last read or written: a console left open for hours does not roll the
     // agent's rotation back. Like a write of all lines, the first failure
     // stops the rest.
-    m_StoredTexts.resize(Designed.size());
+    m_StoredTexts.resize(Designed().size());
     try {
-        for (std::size_t i = 0; i < Designed.size(); ++i) {
+        for (std::size_t i = 0; i < Designed().size(); ++i) {
             if (m_StoredTexts[i] == texts[i])
                 continue;
             WinRegistry.WriteValue(lines[i]);

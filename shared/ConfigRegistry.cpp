@@ -35,7 +35,37 @@ const std::map<std::string, Field> &Fields() {
     return fields;
 }
 
+constexpr TDesignedLine kConfigValues[] = {
+    {"cfg_Action", "0", "Integer"},
+    {"cfg_TimeLenght", "0", "Integer"},
+    {"cfg_Order", "0", "Integer"},
+    {"cfg_ProxyIP", " ", "String"},
+    {"cfg_ProxyPort", "0", "Integer"},
+    {"cfg_CurrentIMG", " ", "String"},
+    {"cfg_CurrentImgPos", "0", "Integer"},
+    {"cfg_LastAplly", "35065", "DateTime"},
+    {"cfg_FileInUse", " ", "String"},
+    {"cfg_ConType", "0", "Integer"},
+    {"cfg_MailUser", " ", "String"},
+    {"cfg_Activate", "False", "Boolean"},
+    {"cfg_UseDefaultImage", "False", "Boolean"},
+    {"cfg_IEProxyAuto", "False", "Boolean"},
+    {"cfg_Silent", "False", "Boolean"},
+    {"cfg_Priority", "0", "Integer"},
+    {"cfg_LastImageError", "0", "Integer"},
+    {"cfg_theme", " ", "String"},
+    {"cfg_lang", " ", "String"},
+};
+
 } // namespace
+
+std::vector<TDesignedLine> ConfigDesigns(std::string_view without) {
+    std::vector<TDesignedLine> lines;
+    for (const TDesignedLine &line : kConfigValues)
+        if (line.name != without)
+            lines.push_back(line);
+    return lines;
+}
 
 bool ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg) {
     if (n >= registry.RegistryLines().size())

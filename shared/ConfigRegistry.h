@@ -6,6 +6,14 @@
 #include "shared/WinRegistry.h"
 
 #include <cstddef>
+#include <string_view>
+#include <vector>
+
+// The designed definition lines of the configuration values in the order the
+// programs keep them, without the one value a program has no line for (the
+// console keeps no "cfg_LastImageError", the agent no "cfg_MailUser"). The
+// middle field is the designed default that reads ignore.
+std::vector<TDesignedLine> ConfigDesigns(std::string_view without);
 
 // Reads line n of the registry component into the field of cfg that its value
 // name names, tolerantly (see ReadRegistryLine); the priority keeps its low 16

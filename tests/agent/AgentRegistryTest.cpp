@@ -22,15 +22,15 @@ struct StoredCase {
 } // namespace
 
 TEST_F(AgentRegistryTest, DesignedLines) {
-    const std::vector<std::string> lines = TMainForm::DesignedRegistryLines();
-    ASSERT_EQ(lines.size(), 18u);
-    EXPECT_EQ(lines[0], "cfg_Action|0|Integer");
-    EXPECT_EQ(lines[3], "cfg_ProxyIP| |String");
-    EXPECT_EQ(lines[7], "cfg_LastAplly|35065|DateTime");
-    EXPECT_EQ(lines[10], "cfg_Activate|False|Boolean");
-    EXPECT_EQ(lines[14], "cfg_Priority|0|Integer");
-    EXPECT_EQ(lines[15], "cfg_LastImageError|0|Integer");
-    EXPECT_EQ(lines[17], "cfg_lang| |String");
+    // The agent's lines in order: no mail user, the resume position before the theme.
+    const std::vector<std::string> expected = {
+        "cfg_Action|0|Integer",        "cfg_TimeLenght|0|Integer",    "cfg_Order|0|Integer",
+        "cfg_ProxyIP| |String",        "cfg_ProxyPort|0|Integer",     "cfg_CurrentIMG| |String",
+        "cfg_CurrentImgPos|0|Integer", "cfg_LastAplly|35065|DateTime", "cfg_FileInUse| |String",
+        "cfg_ConType|0|Integer",       "cfg_Activate|False|Boolean",  "cfg_UseDefaultImage|False|Boolean",
+        "cfg_IEProxyAuto|False|Boolean", "cfg_Silent|False|Boolean",  "cfg_Priority|0|Integer",
+        "cfg_LastImageError|0|Integer", "cfg_theme| |String",         "cfg_lang| |String"};
+    EXPECT_EQ(TMainForm::DesignedRegistryLines(), expected);
 }
 
 TEST_F(AgentRegistryTest, EmptyStoreStartsWithTheDefaults) {

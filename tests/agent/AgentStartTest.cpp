@@ -13,6 +13,8 @@
 #include "shared/Unt_Progress.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
@@ -292,4 +294,14 @@ TEST_F(AgentTestBase, FailedStartUpIsReportedAndTouchesNoMissingObject) {
     form.ImageClick(nullptr);
     EXPECT_EQ(m_dialogs->boxes.size(), 1u);
     form.ui->Sair->trigger();
+}
+
+TEST_F(AgentTestBase, FixedWindowCentredOnTheDesktop) {
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "a fixed size";
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(form.geometry().center().x() - desktop.center().x()), 1);
+    EXPECT_LE(std::abs(form.geometry().center().y() - desktop.center().y()), 1);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 }

@@ -14,6 +14,7 @@
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/TrayIcon.h"
+#include "shared/LeftoverFiles.h"
 #include "shared/Unt_About.h"
 #include "shared/Unt_Progress.h"
 #include "shared/VersionStrings.h"
@@ -161,6 +162,8 @@ void TMainForm::FormCreate(QObject *) {
             app->Terminate();
     const std::string folder = GetAppFilePath();
     SetPictureNames();
+    // Temporary files of saves that a killed program left behind.
+    RemoveProgramLeftovers({});
     setWindowTitle(QString::fromStdString(FileDescriptor.FileDescription + " " + FileDescriptor.FileVersion));
     // No resume position from an earlier run.
     Cfg.LastImageError = -1;

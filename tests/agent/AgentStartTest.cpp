@@ -19,6 +19,9 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace platform;
 
 namespace {
@@ -304,4 +307,23 @@ TEST_F(AgentTestBase, FixedWindowCentredOnTheDesktop) {
     EXPECT_LE(std::abs(form.geometry().center().x() - desktop.center().x()), 1);
     EXPECT_LE(std::abs(form.geometry().center().y() - desktop.center().y()), 1);
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(AgentTestBase, LeftoverTemporariesOfKilledSavesAreRemovedAtStart) {
+    Store([](TRegistry &r) {
+        r.WriteBool("cfg_Activate", true);
+        r.WriteString("cfg_theme", "Natureza");
+    });
+    const char *leftovers[] = {"wallpaper.bmp.k1LLed", "muralto.xml.Ab12Cd"};
+    for (const char *name : leftovers) {
+        m_folder.Write(name, std::string(4096, 'x'));
+        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, m_folder.File(name).c_str(), old, 0), 0);
+    }
+    m_folder.Write("notes.txt.Ab12Cd", "not a file the agent writes");
+    Start();
+    for (const char *name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(m_folder.File(name))) << name;
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("notes.txt.Ab12Cd")));
+    EXPECT_TRUE(std::filesystem::exists(m_folder.File("muralto.xml")));
 }

@@ -73,8 +73,10 @@ void TMainForm::UpdateDisplay() {
     } else {
         SetText(ui->FileInUse, ShortenPathForDisplay(Cfg.FileInUse));
         TrayIcon->SetHint(Msg(msgFileInUse) + " " + Cfg.CurrentIMG + ".");
-        ui->WallpaperList->SetText("[" + std::to_string(static_cast<long long>(Cfg.CurrentImgPos) + 1) + "]" +
-                                   ShortenPathForDisplay(Cfg.CurrentIMG));
+        std::string entry = "[";
+        entry.append(std::to_string(static_cast<long long>(Cfg.CurrentImgPos) + 1)).append("]");
+        entry.append(ShortenPathForDisplay(Cfg.CurrentIMG));
+        ui->WallpaperList->SetText(entry);
     }
     SetText(ui->ImagesAvailable, std::to_string(Images.size()));
 }

@@ -8,9 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -21,25 +18,9 @@ namespace {
 }
 
 std::string ReadAll(const std::string &path) {
-    const int fd = OpenRegularFile(path);
-    if (fd < 0)
-        FailOpen(path, errno);
     std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            FailOpen(path, err);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    if (!ReadRegularFile(path, bytes))
+        FailOpen(path, errno);
     return bytes;
 }
 

@@ -14,7 +14,7 @@ int TSpyConnection::PauseMs() { return g_pauseMs.load(); }
 
 void TSpyConnection::SetPauseMsForTesting(int ms) { g_pauseMs = ms > 0 ? ms : 5000; }
 
-TSpyConnection::TSpyConnection(TConsole &console) : platform::TThread(true), m_console(console) {}
+TSpyConnection::TSpyConnection(TConsole &console) : m_console(console) {}
 
 bool TSpyConnection::Pass() {
     TConsole &c = m_console;
@@ -50,17 +50,8 @@ bool TSpyConnection::Pass() {
     return Synchronize([&c] { c.UpDateStatusBar(); });
 }
 
-void TSpyConnection::Execute() {
-    while (!Terminated()) {
-        try {
-            if (!Pass())
-                return;
-        } catch (...) {
-            // A failed step counts as offline; the next pass follows at once.
-            Connected = false;
-            continue;
-        }
-        if (!Pause(PauseMs()))
-            return;
-    }
+TPacedWorker::TAfterFailure TSpyConnection::PassFailed() {
+    // A failed step counts as offline; the next pass follows at once.
+    Connected = false;
+    return TAfterFailure::NextPassAtOnce;
 }

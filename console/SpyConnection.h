@@ -7,11 +7,11 @@
 // Synchronize. Terminate ends it before its next pass; a synchronised call
 // that the main thread has not taken yet is dropped.
 
-#include "platform/Thread.h"
+#include "shared/PacedWorker.h"
 
 class TConsole;
 
-class TSpyConnection : public platform::TThread {
+class TSpyConnection : public TPacedWorker {
 public:
     explicit TSpyConnection(TConsole &console);
 
@@ -20,11 +20,11 @@ public:
     static void SetPauseMsForTesting(int ms); // 0 restores 5000 ms
 
 protected:
-    void Execute() override;
+    bool Pass() override;
+    TAfterFailure PassFailed() override;
+    int PassPauseMs() const override { return PauseMs(); }
 
 private:
-    // One pass; false when the thread was told to stop during it.
-    bool Pass();
 
     TConsole &m_console;
 };

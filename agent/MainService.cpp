@@ -6,6 +6,7 @@
 
 #include "ui_MainService.h"
 
+#include "platform/gui/WindowPlacement.h"
 #include "platform/AppPath.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -21,8 +22,6 @@
 #include "shared/xml_def.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QMenu>
 
 using namespace platform;
@@ -62,8 +61,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
     // The window opens centred on the desktop.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnDesktop(*this);
     // Hidden in the tray, answering a box must not end the program: it ends
     // only through Sair or its end request.
     QApplication::setQuitOnLastWindowClosed(false);

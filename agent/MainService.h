@@ -8,6 +8,7 @@
 #include "agent/MainServiceHost.h"
 #include "agent/WallPaper.h"
 
+#include "platform/gui/CloseAction.h"
 #include "platform/MemoryStream.h"
 #include "platform/Thread.h"
 #include "platform/net/IdHTTP.h"
@@ -48,15 +49,13 @@ class TActionManager;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    enum TCloseAction { caNone, caHide, caFree, caMinimize };
-
     // Runs the start-up (FormCreate).
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // Handlers.
     void FormCreate(QObject *sender);
-    void FormClose(QObject *sender, TCloseAction &action);
+    void FormClose(QObject *sender, platform::TCloseAction &action);
     void SairClick(QObject *sender);
     void RestaurarClick(QObject *sender);
     void SobreClick(QObject *sender);

@@ -10,6 +10,7 @@
 #include "platform/gui/PlainText.h"
 #include "shared/LocalPictureName.h"
 #include "shared/SettingsPicture.h"
+#include "platform/net/WebAddress.h"
 #include "shared/SettingsReply.h"
 #include "shared/UnattendedTransfer.h"
 #include "shared/xml_def.h"

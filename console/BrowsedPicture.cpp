@@ -1,14 +1,13 @@
 #include "BrowsedPicture.h"
 
+#include "platform/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 
-namespace {
+using platform::LowerCase;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
+namespace {
 
 } // namespace
 
@@ -25,12 +24,12 @@ std::string UrlPath(const std::string &url) {
 }
 
 bool HasAllowedExtension(const std::string &url, const std::vector<std::string> &extensions) {
-    const std::string path = Lower(UrlPath(url));
+    const std::string path = LowerCase(UrlPath(url));
     for (const std::string &extension : extensions) {
         if (extension.empty())
             continue;
         std::string ending = ".";
-        ending += Lower(extension);
+        ending += LowerCase(extension);
         if (path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0)
             return true;
     }

@@ -2,6 +2,7 @@
 
 #include "ui_Cfg.h"
 
+#include "platform/gui/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Format.h"
 #include "platform/gui/Application.h"
@@ -9,8 +10,6 @@
 #include "platform/net/BrowserProxy.h"
 #include "shared/LanguageDocument.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 using namespace platform;
 
@@ -33,8 +32,7 @@ TCfgForm::TCfgForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::C
     ui->Order->SetItemIndex(0);
     ui->ConType->setCurrentIndex(0);
     ui->TimeLength->setEditText("1");
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     connect(ui->Atualization, &TRadioGroup::Click, this,
             [this] { Guarded(ui->Atualization, [&] { AtualizationClick(ui->Atualization); }); });

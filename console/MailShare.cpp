@@ -1,19 +1,14 @@
 #include "MailShare.h"
 
+#include "platform/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
+using platform::LowerCase;
+
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool StartsWithNoCase(const std::string &text, const std::string &prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
-}
 
 } // namespace
 
@@ -32,15 +27,11 @@ std::string FallbackMailHost(const std::string &siteHost, const std::string &mai
         host.erase(colon);
     if (host.empty())
         return {};
-    if (!StartsWithNoCase(host, "www."))
+    if (!platform::StartsText("www.", host))
         return host;
     const std::string rest = host.substr(4);
     const std::string word = TrimMailText(mailprot);
     return word.empty() ? rest : word + "." + rest;
-}
-
-bool IsWebPictureText(const std::string &text) {
-    return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
 }
 
 TPictureFileCheck CheckPictureFile(const std::string &path, const std::vector<std::string> &extensions,
@@ -50,9 +41,9 @@ TPictureFileCheck CheckPictureFile(const std::string &path, const std::vector<st
         return TPictureFileCheck::pfMissing;
     const std::string name = std::filesystem::path(path).filename().string();
     const auto dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : Lower(name.substr(dot + 1));
+    const std::string extension = dot == std::string::npos ? "" : LowerCase(name.substr(dot + 1));
     const bool allowed = !extension.empty() && std::any_of(extensions.begin(), extensions.end(), [&](const std::string &e) {
-        return Lower(TrimMailText(e)) == extension;
+        return LowerCase(TrimMailText(e)) == extension;
     });
     if (!allowed)
         return TPictureFileCheck::pfNotPicture;

@@ -26,10 +26,6 @@ TMailServer MailServerOf(const std::string &address);
 // Empty when the site host is empty.
 std::string FallbackMailHost(const std::string &siteHost, const std::string &mailprot);
 
-// A picture on the web: the text starts with "http://" or "https://" (the
-// scheme in any letter case).
-bool IsWebPictureText(const std::string &text);
-
 enum class TPictureFileCheck { pfOk, pfMissing, pfNotPicture, pfTooLarge };
 
 // A local file may be attached when it is an existing regular file whose

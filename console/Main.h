@@ -7,6 +7,7 @@
 #include "shared/MessageTable.h"
 #include "shared/StatusBar.h"
 
+#include "platform/gui/CloseAction.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/net/IdHTTP.h"
@@ -43,8 +44,6 @@ class TNetConnection;
 class TSpyConnection;
 class TForm_Maill;
 
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
-
 // The states of `State`.
 enum : std::uint8_t { stRefreshing = 0, stJobRunning = 1, stIdle = 2 };
 
@@ -56,7 +55,7 @@ public:
 
     // Handlers.
     void FormCreate(QObject *sender);
-    void FormClose(QObject *sender, TCloseAction &action);
+    void FormClose(QObject *sender, platform::TCloseAction &action);
     void FormDestroy(QObject *sender);
     void SairClick(QObject *sender);
     void AppEventsException(QObject *sender, const std::exception &e);

@@ -2,6 +2,8 @@
 
 #include "Main.h"
 #include "MailShare.h"
+#include "platform/gui/WindowPlacement.h"
+#include "platform/net/WebAddress.h"
 #include "NetConnection.h"
 
 #include "ui_Unt_Maill.h"
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -83,8 +84,7 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(size());
-    if (const QScreen *screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnDesktop(*this);
 
     Lbl_FileName = ui->Lbl_FileName;
     EditFile = ui->EditFile;
@@ -201,7 +201,7 @@ void TForm_Maill::Send() {
     post.Body = SplitMailLines(Format(Msg(msgBody), {message + "\r\r", "http://" + systargets->Get_Host()}));
 
     const std::string picture = TrimMailText(EditFile->text().toStdString());
-    if (IsWebPictureText(picture)) {
+    if (platform::IsHttpAddress(picture)) {
         post.Body.push_back(Msg(msgPictureUrl) + " " + picture);
     } else {
         const std::vector<std::string> none;

@@ -1,5 +1,7 @@
 #include "VersionInfo.h"
 
+#include "platform/TextCase.h"
+
 #include "AppPath.h"
 
 #include <algorithm>
@@ -11,12 +13,6 @@ namespace platform {
 namespace {
 
 std::atomic<const VersionResource *> g_resource{nullptr};
-
-bool SameText(const std::string &a, const std::string &b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 const VersionResource *ResourceOf(const std::string &programFile) {
     const VersionResource *resource = g_resource.load();

@@ -1,5 +1,7 @@
 #include "LocalPictureName.h"
 
+#include "platform/TextCase.h"
+
 #include "ShareMisc.h"
 
 #include <algorithm>
@@ -7,12 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+using platform::LowerCase;
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+namespace {
 
 bool EndsWith(const std::string &s, const std::string &end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -23,7 +22,7 @@ bool EndsWith(const std::string &s, const std::string &end) {
 bool IsRefusedPictureName(const std::string &folder, const std::string &name) {
     if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return true;
-    const std::string lower = Lower(name);
+    const std::string lower = LowerCase(name);
     for (const char *own : {"muralto.xml", "wallpaper.bmp", "muralto.hlp", "muralto", "trayvo", "muralto.exe",
                             "trayvo.exe"})
         if (lower == own)

@@ -26,9 +26,3 @@ void RemoveReplacedPicture(const std::string &file, const std::string &oldFile) 
     std::remove(oldFile.c_str());
 }
 
-bool IsHttpAddress(const std::string &address) {
-    std::string scheme;
-    for (char c : address.substr(0, 8))
-        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme.starts_with("http://") || scheme.starts_with("https://");
-}

@@ -22,5 +22,3 @@ void FetchSettingsPicture(platform::TIdHTTP &http, platform::TMemoryStream &stre
 // bare program folder when the earlier settings named no picture).
 void RemoveReplacedPicture(const std::string &file, const std::string &oldFile);
 
-// An http or https address (letter case of the scheme ignored).
-bool IsHttpAddress(const std::string &address);

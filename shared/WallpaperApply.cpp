@@ -1,25 +1,24 @@
 #include "WallpaperApply.h"
 
+#include "platform/TextCase.h"
+
 #include "platform/desktop/DesktopWallpaper.h"
 #include "platform/picture/JPEGImage.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace {
+using platform::LowerCase;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
+namespace {
 
 } // namespace
 
 std::string MatchExtension(const std::string &pictureText, const std::vector<std::string> &extensions) {
-    const std::string text = Lower(pictureText);
+    const std::string text = LowerCase(pictureText);
     for (const std::string &extension : extensions) {
         std::string ending = ".";
-        ending += Lower(extension);
+        ending += LowerCase(extension);
         if (text.find(ending) != std::string::npos)
             return "." + extension;
     }
@@ -31,7 +30,7 @@ bool IsWebPicture(const std::string &pictureText) {
 }
 
 TPictureKind PictureKindOf(const std::string &matchedExtension, bool downloaded) {
-    const std::string e = Lower(matchedExtension);
+    const std::string e = LowerCase(matchedExtension);
     if (e == ".jpg" || e == ".jpeg" || (downloaded && e == ".php"))
         return TPictureKind::pkJPEG;
     if (e == ".bmp")
@@ -40,7 +39,7 @@ TPictureKind PictureKindOf(const std::string &matchedExtension, bool downloaded)
 }
 
 TPictureKind PictureKindOfEnding(const std::string &path) {
-    const std::string name = Lower(path);
+    const std::string name = LowerCase(path);
     const auto endsWith = [&name](const std::string &ending) {
         return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
     };

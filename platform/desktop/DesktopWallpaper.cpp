@@ -1,4 +1,6 @@
 #include "platform/desktop/DesktopWallpaper.h"
+
+#include "platform/TextCase.h"
 #include "platform/net/WebAddress.h"
 
 #include "platform/desktop/ToolRunner.h"
@@ -19,11 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::string Get(const TEnvironment &env, const std::string &name) {
     const auto it = env.find(name);
     return it == env.end() ? std::string() : it->second;
@@ -31,7 +28,7 @@ std::string Get(const TEnvironment &env, const std::string &name) {
 
 // The backend of one desktop name as XDG_CURRENT_DESKTOP or DESKTOP_SESSION spell it.
 std::string BackendOfName(const std::string &name) {
-    const std::string n = Lower(name);
+    const std::string n = LowerCase(name);
     if (n == "x-cinnamon" || n == "cinnamon")
         return "cinnamon";
     if (n == "mate")
@@ -259,7 +256,7 @@ TEnvironment DesktopEnvironment() {
 }
 
 std::string ChooseDesktopBackend(const TEnvironment &env) {
-    const std::string forced = Lower(Get(env, "MURALTO_DESKTOP"));
+    const std::string forced = LowerCase(Get(env, "MURALTO_DESKTOP"));
     if (!forced.empty())
         return forced;
     std::string key = BackendOfList(Get(env, "XDG_CURRENT_DESKTOP"));

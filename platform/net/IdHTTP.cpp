@@ -1,5 +1,7 @@
 #include "platform/net/IdHTTP.h"
 
+#include "platform/TextCase.h"
+
 #include "platform/EventPump.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
@@ -56,11 +58,6 @@ void InitCurlOnce() {
 
 [[noreturn]] void RaiseSocketError(int code, const std::string &text) {
     throw EIdSocketError(code, "Socket Error # " + std::to_string(code) + "\n" + text);
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 // A request refuses every control character in what it sends (a tab only
@@ -177,7 +174,7 @@ struct TIdHTTP::Transfer {
         } else {
             const auto colon = line.find(':');
             if (colon != std::string::npos) {
-                const std::string name = Lower(line.substr(0, colon));
+                const std::string name = LowerCase(line.substr(0, colon));
                 std::string value = line.substr(colon + 1);
                 value.erase(0, value.find_first_not_of(" \t"));
                 if (name == "location")
@@ -258,7 +255,7 @@ std::string TIdHTTP::Absolute(const std::string &url) const {
         if (sep == std::string::npos) {
             full = "http://" + url;
         } else {
-            const std::string scheme = Lower(url.substr(0, sep));
+            const std::string scheme = LowerCase(url.substr(0, sep));
             if (scheme != "http" && scheme != "https")
                 throw EIdUnknownProtocol("Unknown protocol: " + url.substr(0, sep));
             full = url;
@@ -304,7 +301,7 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
         if (!r.ProxyServer.empty()) {
             CheckText("proxy server", r.ProxyServer, false);
             const auto sep = r.ProxyServer.find("://");
-            if (sep != std::string::npos && Lower(r.ProxyServer.substr(0, sep)) != "http")
+            if (sep != std::string::npos && LowerCase(r.ProxyServer.substr(0, sep)) != "http")
                 throw EIdUnknownProtocol("Unknown proxy protocol: " + r.ProxyServer.substr(0, sep));
             proxy = sep == std::string::npos ? "http://" + r.ProxyServer : r.ProxyServer;
         }

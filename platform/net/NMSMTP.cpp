@@ -1,5 +1,7 @@
 #include "platform/net/NMSMTP.h"
 
+#include "platform/TextCase.h"
+
 #include "platform/EventPump.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
@@ -133,14 +135,9 @@ std::string ExtendedValue(const std::string &text) {
     return out;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string PictureType(const std::string &fileName) {
     const auto dot = fileName.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : Lower(fileName.substr(dot + 1));
+    const std::string extension = dot == std::string::npos ? "" : LowerCase(fileName.substr(dot + 1));
     if (extension == "jpg" || extension == "jpeg")
         return "image/jpeg";
     if (extension == "bmp")
@@ -346,7 +343,7 @@ struct TNMSMTP::Session {
                 return 0;
             s.lastReply = line;
             s.lastReplyCode = code;
-            if (code >= 400 && s.refusedRecipient.empty() && Lower(s.lastCommand).rfind("rcpt to:", 0) == 0) {
+            if (code >= 400 && s.refusedRecipient.empty() && LowerCase(s.lastCommand).rfind("rcpt to:", 0) == 0) {
                 std::string recipient = s.lastCommand.substr(8);
                 if (recipient.size() >= 2 && recipient.front() == '<' && recipient.back() == '>')
                     recipient = recipient.substr(1, recipient.size() - 2);

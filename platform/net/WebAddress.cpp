@@ -1,5 +1,7 @@
 #include "platform/net/WebAddress.h"
 
+#include "platform/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -7,12 +9,6 @@
 namespace platform {
 
 namespace {
-
-bool StartsWithNoCase(const std::string &text, const std::string &prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char p, char t) { return p == std::tolower(static_cast<unsigned char>(t)); });
-}
 
 // A host name, optionally with a port: letters, digits, dots and hyphens.
 bool IsBareHost(const std::string &address) {
@@ -35,12 +31,16 @@ bool IsBareHost(const std::string &address) {
 
 } // namespace
 
+bool IsHttpAddress(const std::string &address) {
+    return StartsText("http://", address) || StartsText("https://", address);
+}
+
 std::optional<std::string> WebAddress(const std::string &address) {
     for (unsigned char c : address) {
         if (c < 0x20 || c == 0x7F)
             return std::nullopt;
     }
-    if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")) {
+    if (IsHttpAddress(address)) {
         const std::size_t start = address.find("//") + 2;
         return start < address.size() ? std::optional<std::string>(address) : std::nullopt;
     }

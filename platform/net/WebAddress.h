@@ -14,6 +14,9 @@ namespace platform {
 // The address as it is to be loaded, or nothing when it is no web address.
 std::optional<std::string> WebAddress(const std::string &address);
 
+// An address with the scheme http or https (letter case of the scheme ignored).
+bool IsHttpAddress(const std::string &address);
+
 // True for an address with the scheme http or https (as a browser reports it).
 bool IsWebScheme(const std::string &scheme);
 

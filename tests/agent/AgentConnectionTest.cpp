@@ -150,10 +150,7 @@ TEST_F(AgentNetworkFixture, StartUpGoesOnWhenTheSetUpFails) {
 
 TEST_F(AgentNetworkFixture, NoCheckWhileAJobOrTransferRuns) {
     int echoes = 0;
-    EchoFrom([&](const std::string &address) {
-        ++echoes;
-        return Reply(TReplyStatusType::rsEcho, address);
-    });
+    EchoCounted(echoes);
     m_site.ServeSlow("/slow.jpg", 20000, 1000, 20); // about 400 ms
     m_site.Serve("/users/accesscount.php", "ok");
     TMainForm &f = StartStill(2);
@@ -185,16 +182,7 @@ TEST_F(AgentNetworkFixture, LocalNetworkAndProxyRefreshThroughTheProxy) {
     // The proxy is the only way to the site "www.muralto.example".
     testing_support::TestHttpServer proxy;
     const std::string site = "www.muralto.example";
-    proxy.Fallback([&](const httplib::Request &req, httplib::Response &res) {
-        const std::string prefix = "http://" + site;
-        const std::string path = req.path.rfind(prefix, 0) == 0 ? req.path.substr(prefix.size()) : "";
-        if (path == "/download/muralto.xml")
-            res.set_content(SiteSettings(site), "text/xml");
-        else if (!path.empty())
-            res.set_content("ok", "text/plain");
-        else
-            res.status = 400;
-    });
+    ServeSiteAsProxy(proxy, site);
     for (int type : {2, 3}) {
         proxy.ClearRequests();
         Connected = false;

@@ -1,4 +1,5 @@
 #include "MailShare.h"
+#include "platform/net/WebAddress.h"
 
 #include "TempDir.h"
 
@@ -56,7 +57,7 @@ TEST(MailShare, WebPicturesAreThoseWithAWebScheme) {
         {"", false},
     };
     for (const auto &[text, web] : cases)
-        EXPECT_EQ(IsWebPictureText(text), web) << text;
+        EXPECT_EQ(platform::IsHttpAddress(text), web) << text;
 }
 
 TEST(MailShare, OnlyExistingPictureFilesWithinTheLimitAreAttached) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +61,24 @@ inline std::string SiteSettings(const std::string &host, const SiteNames &n = {}
            "</picture><hint>Mini</hint></minibanner>\n</muralto>\n";
 }
 
+// Makes the server a proxy that is the only way to the site: it answers the
+// site's settings file, its banner picture and "ok" for any other address of
+// the site, and refuses addresses of other hosts.
+inline void ServeSiteAsProxy(testing_support::TestHttpServer &proxy, const std::string &site) {
+    proxy.Fallback([site](const httplib::Request &req, httplib::Response &res) {
+        const std::string prefix = "http://" + site;
+        const std::string path = req.path.rfind(prefix, 0) == 0 ? req.path.substr(prefix.size()) : "";
+        if (path == "/download/muralto.xml")
+            res.set_content(SiteSettings(site), "text/xml");
+        else if (path == "/imagens/banner.gif")
+            res.set_content(GifBytes(), "image/gif");
+        else if (!path.empty())
+            res.set_content("ok", "text/plain");
+        else
+            res.status = 400;
+    });
+}
+
 class FakeEcho : public platform::IcmpEcho {
 public:
     explicit FakeEcho(std::function<platform::TReplyStatus(const std::string &)> answer) : m_answer(std::move(answer)) {}
@@ -81,6 +100,14 @@ inline platform::TReplyStatus Reply(platform::TReplyStatusType type, const std::
     r.ReplyStatusType = type;
     r.FromIpAddress = from;
     return r;
+}
+
+// Answers every echo from the pinged address and counts the echoes.
+inline void EchoCounted(int &echoes) {
+    EchoFrom([&echoes](const std::string &address) {
+        ++echoes;
+        return Reply(platform::TReplyStatusType::rsEcho, address);
+    });
 }
 
 // A remote-access library with one connection whose server address is known

@@ -2,6 +2,7 @@
 
 #include "../Dialogs.h"
 #include "../Exceptions.h"
+#include "ThemeIcon.h"
 
 #include <QStyleHints>
 #include <QThread>
@@ -15,7 +16,10 @@ TApplication *g_application = nullptr;
 
 TApplication *Application() { return g_application; }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) { g_application = this; }
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    g_application = this;
+    PrepareIconTheme();
+}
 
 TApplication::~TApplication() {
     if (g_application == this)

@@ -1,8 +1,8 @@
 #include "BitBtn.h"
 
 #include "../Dialogs.h"
+#include "ThemeIcon.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QStyle>
 
@@ -11,6 +11,9 @@ namespace platform {
 namespace {
 
 struct KindLook {
+    // Freedesktop icon names, the first that the theme holds; else the
+    // style's own picture.
+    std::vector<const char *> glyphNames;
     QStyle::StandardPixmap glyph;
     const char *caption;
     int modalResult;
@@ -18,19 +21,21 @@ struct KindLook {
 
 KindLook LookOf(TBitBtnKind kind) {
     switch (kind) {
-    case TBitBtnKind::bkOK: return {QStyle::SP_DialogOkButton, "OK", mrOk};
-    case TBitBtnKind::bkCancel: return {QStyle::SP_DialogCancelButton, "Cancelar", mrCancel};
-    case TBitBtnKind::bkHelp: return {QStyle::SP_DialogHelpButton, "Aj&uda", mrNone};
-    case TBitBtnKind::bkYes: return {QStyle::SP_DialogYesButton, "&Sim", mrYes};
-    case TBitBtnKind::bkNo: return {QStyle::SP_DialogNoButton, "&Não", mrNo};
-    case TBitBtnKind::bkClose: return {QStyle::SP_DialogCloseButton, "&Fechar", mrNone};
-    case TBitBtnKind::bkAbort: return {QStyle::SP_BrowserStop, "Abortar", mrAbort};
-    case TBitBtnKind::bkRetry: return {QStyle::SP_BrowserReload, "&Repetir", mrRetry};
-    case TBitBtnKind::bkIgnore: return {QStyle::SP_ArrowBack, "&Ignorar", mrIgnore};
-    case TBitBtnKind::bkAll: return {QStyle::SP_DialogApplyButton, "&Todos", mrAll};
+    case TBitBtnKind::bkOK: return {{"dialog-ok", "emblem-default"}, QStyle::SP_DialogOkButton, "OK", mrOk};
+    case TBitBtnKind::bkCancel:
+        return {{"dialog-cancel", "process-stop"}, QStyle::SP_DialogCancelButton, "Cancelar", mrCancel};
+    case TBitBtnKind::bkHelp: return {{"help-browser"}, QStyle::SP_DialogHelpButton, "Aj&uda", mrNone};
+    case TBitBtnKind::bkYes: return {{"dialog-ok", "emblem-default"}, QStyle::SP_DialogYesButton, "&Sim", mrYes};
+    case TBitBtnKind::bkNo: return {{"dialog-cancel", "process-stop"}, QStyle::SP_DialogNoButton, "&Não", mrNo};
+    case TBitBtnKind::bkClose: return {{"window-close"}, QStyle::SP_DialogCloseButton, "&Fechar", mrNone};
+    case TBitBtnKind::bkAbort: return {{"process-stop"}, QStyle::SP_BrowserStop, "Abortar", mrAbort};
+    case TBitBtnKind::bkRetry: return {{"view-refresh"}, QStyle::SP_BrowserReload, "&Repetir", mrRetry};
+    case TBitBtnKind::bkIgnore: return {{"go-previous"}, QStyle::SP_ArrowBack, "&Ignorar", mrIgnore};
+    case TBitBtnKind::bkAll:
+        return {{"dialog-ok-apply", "emblem-default"}, QStyle::SP_DialogApplyButton, "&Todos", mrAll};
     case TBitBtnKind::bkCustom: break;
     }
-    return {QStyle::SP_CustomBase, "", mrNone};
+    return {{}, QStyle::SP_CustomBase, "", mrNone};
 }
 
 } // namespace
@@ -59,7 +64,7 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
     setDefault(kind == TBitBtnKind::bkOK || kind == TBitBtnKind::bkYes);
     m_cancel = kind == TBitBtnKind::bkCancel || kind == TBitBtnKind::bkNo;
     setText(QString::fromUtf8(look.caption));
-    setIcon(QApplication::style()->standardIcon(look.glyph));
+    setIcon(ThemeIcon(look.glyphNames, look.glyph));
     m_modalResult = look.modalResult;
 }
 

@@ -1,0 +1,57 @@
+// Button pictures by freedesktop icon names: the fallback theme where the
+// desktop names none, the next name where a theme lacks one, the style's own
+// picture where no theme holds any; the glyphs of the kinds of buttons.
+
+#include "platform/gui/BitBtn.h"
+#include "platform/gui/ThemeIcon.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+bool DrawsPixels(const QIcon &icon) {
+    const QImage image = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(ThemeIcon, WithoutADesktopThemeTheFallbackThemeStandsIn) {
+    // The tests' offscreen desktop names no theme.
+    EXPECT_EQ(QIcon::themeName().toStdString(), FallbackIconTheme);
+    const QIcon icon = ThemeIcon({"go-previous"}, QStyle::SP_ArrowBack);
+    EXPECT_EQ(icon.name().toStdString(), "go-previous");
+    EXPECT_TRUE(DrawsPixels(icon));
+}
+
+TEST(ThemeIcon, TheFirstNameTheThemeHoldsElseTheStylePicture) {
+    EXPECT_EQ(ThemeIcon({"muralto-no-such-icon", "go-next"}, QStyle::SP_ArrowBack).name().toStdString(), "go-next");
+    const QIcon builtIn = ThemeIcon({"muralto-no-such-icon"}, QStyle::SP_ArrowBack);
+    ASSERT_FALSE(builtIn.isNull());
+    EXPECT_TRUE(DrawsPixels(builtIn));
+}
+
+TEST(ThemeIcon, KindsOfButtonsTakeTheirGlyphFromTheTheme) {
+    const TBitBtnKind kinds[] = {TBitBtnKind::bkOK,    TBitBtnKind::bkCancel, TBitBtnKind::bkIgnore,
+                                 TBitBtnKind::bkAll,   TBitBtnKind::bkClose,  TBitBtnKind::bkRetry};
+    for (TBitBtnKind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TBitBtn button;
+        button.SetKind(kind);
+        EXPECT_FALSE(button.icon().name().isEmpty()) << "a picture of the icon theme";
+        EXPECT_TRUE(DrawsPixels(button.icon()));
+    }
+    TBitBtn back;
+    back.SetKind(TBitBtnKind::bkIgnore);
+    EXPECT_EQ(back.icon().name().toStdString(), "go-previous");
+}

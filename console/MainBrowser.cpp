@@ -109,7 +109,10 @@ void TConsole::SetUpBrowser() {
             return false;
         });
     }
-    TapEvents(ui->Nav_Url->lineEdit(), {QEvent::KeyRelease}, [this](QObject *, QEvent *event) {
+    // Keys typed into the box reach the combo box, which hands them to its
+    // line edit by a direct call, past any tap on the line edit: the tap sits
+    // on the combo box.
+    TapEvents(ui->Nav_Url, {QEvent::KeyRelease}, [this](QObject *, QEvent *event) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key();
         Guarded(this, [&] { FormKeyUp(this, code, key->modifiers()); });

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,19 @@ protected:
     }
     std::string Panel(int n) { return m_console->StatusBar->PanelText(n); }
 
-    void KeyUp(QWidget *target, int key) {
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &release);
+    // A key released, as the window system hands it to the window: the
+    // window gives it to its focused control.
+    void KeyUp(TConsole &c, int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_NE(c.windowHandle(), nullptr);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(c.windowHandle(), &release);
+    }
+    // A key typed: pressed and released.
+    void Type(TConsole &c, int key, const QString &text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_NE(c.windowHandle(), nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(c.windowHandle(), &press);
+        KeyUp(c, key, text, modifiers);
     }
     void FocusUrlBox(TConsole &c) {
         c.show();
@@ -104,24 +115,42 @@ TEST_F(BrowserFixture, EnterInTheAddressBox) {
     FocusUrlBox(c);
 
     // Empty: nothing.
-    KeyUp(c.ui->Nav_Url->lineEdit(), Qt::Key_Return);
+    KeyUp(c, Qt::Key_Return);
     EXPECT_TRUE(browser.navigations.empty());
     EXPECT_EQ(m_dialogs->beeps, 0);
 
     // A bare host gets "http://".
     c.ui->Nav_Url->setText("www.x.example");
-    KeyUp(c.ui->Nav_Url->lineEdit(), Qt::Key_Return);
+    KeyUp(c, Qt::Key_Return);
     EXPECT_EQ(browser.navigations, (std::vector<std::string>{"http://www.x.example"}));
-    KeyUp(c.ui->Nav_Url->lineEdit(), Qt::Key_Enter);
+    KeyUp(c, Qt::Key_Enter);
     EXPECT_EQ(browser.navigations.size(), 2u);
     // Another key does nothing.
-    KeyUp(c.ui->Nav_Url->lineEdit(), Qt::Key_A);
+    KeyUp(c, Qt::Key_A);
     EXPECT_EQ(browser.navigations.size(), 2u);
 
     // Enter while another control has the focus does nothing here.
     c.ui->CheckList->setFocus();
     QCoreApplication::processEvents();
     c.FormKeyUp(&c, 13, Qt::NoModifier);
+    EXPECT_EQ(browser.navigations.size(), 2u);
+}
+
+TEST_F(BrowserFixture, EnterTypedIntoTheFocusedWindowOpensTheAddress) {
+    TConsole &c = Start();
+    FakeWebBrowser &browser = Browser(c);
+    c.ui->Notebook->setCurrentIndex(1);
+    FocusUrlBox(c);
+    ASSERT_TRUE(c.isActiveWindow());
+    for (const QChar ch : QString("www.x.example"))
+        Type(c, ch.toUpper().unicode(), QString(ch));
+    EXPECT_EQ(c.ui->Nav_Url->text(), "www.x.example");
+    EXPECT_TRUE(browser.navigations.empty());
+
+    Type(c, Qt::Key_Return, "\r");
+    EXPECT_EQ(browser.navigations, (std::vector<std::string>{"http://www.x.example"}));
+    // The keypad's Enter.
+    Type(c, Qt::Key_Enter, "\r", Qt::KeypadModifier);
     EXPECT_EQ(browser.navigations.size(), 2u);
 }
 

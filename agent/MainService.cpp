@@ -21,6 +21,7 @@
 #include "shared/VersionStrings.h"
 #include "shared/xml_def.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 
@@ -137,7 +138,9 @@ void TMainForm::SetUpTray() {
     TrayIcon->setObjectName("TrayIcon");
     const QIcon icon(":/agent/Trayvo.png");
     TrayIcon->SetIcon(icon);
-    setWindowIcon(icon);
+    // The program's icon: every window and box of the agent, its about box
+    // included, shows it.
+    QApplication::setWindowIcon(icon);
     TrayIcon->SetPopupMenu(Popup);
     TrayIcon->SetOnDblClick([this] { Guarded(this, [this] { RestaurarClick(TrayIcon); }); });
     TrayIcon->Show();

@@ -11,10 +11,12 @@
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
+#include "platform/gui/ThemeIcon.h"
 #include "shared/LeftoverFiles.h"
 #include "shared/Unt_Progress.h"
 #include "shared/VersionStrings.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 
 using namespace platform;
@@ -41,11 +43,50 @@ enum {
     msgThemeOnly = 85,
 };
 
+// The picture of each tool button: freedesktop icon names, the first that
+// the theme holds, else the style's own picture.
+struct ToolPicture {
+    const char *button;
+    std::vector<const char *> names;
+    QStyle::StandardPixmap builtIn;
+};
+
+const ToolPicture ToolPictures[] = {
+    {"Nav_Back", {"go-previous"}, QStyle::SP_ArrowBack},
+    {"Nav_Next", {"go-next"}, QStyle::SP_ArrowForward},
+    {"Nav_Stop", {"process-stop"}, QStyle::SP_BrowserStop},
+    {"Nav_Refresh", {"view-refresh"}, QStyle::SP_BrowserReload},
+    {"Nav_Home", {"go-home"}, QStyle::SP_DirHomeIcon},
+    {"File_Open", {"document-open"}, QStyle::SP_DialogOpenButton},
+    {"File_Close", {"document-close", "window-close"}, QStyle::SP_DialogCloseButton},
+    {"File_Save", {"document-save"}, QStyle::SP_DialogSaveButton},
+    {"File_New", {"document-new"}, QStyle::SP_FileIcon},
+    {"File_Frame", {"folder"}, QStyle::SP_DirIcon},
+    {"Preview", {"preferences-desktop-wallpaper", "image-x-generic"}, QStyle::SP_DesktopIcon},
+    {"CfgSetUp", {"preferences-system"}, QStyle::SP_FileDialogDetailedView},
+    {"AppExit", {"application-exit"}, QStyle::SP_TitleBarCloseButton},
+    {"Nav_Go", {"go-jump"}, QStyle::SP_ArrowRight},
+    {"Nav_AddToList", {"list-add"}, QStyle::SP_DialogApplyButton},
+};
+
+// The size of the tool buttons' pictures: the icon themes' tool bar size.
+constexpr int ToolIconSize = 22;
+
 } // namespace
+
+// The program's icon and the resource that holds it; the resource lives in
+// the console library and is registered by hand (outside any namespace).
+static QIcon ProgramIcon() {
+    Q_INIT_RESOURCE(Muralto);
+    return QIcon(":/console/muralto.png");
+}
 
 TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Console>()) {
     Console = this;
     ui->setupUi(this);
+    // Every window and box of the console, its about box included, shows it.
+    QApplication::setWindowIcon(ProgramIcon());
+    SetUpToolPictures();
 
     StatusBar = new TStatusBar(this);
     StatusBar->setObjectName("StatusBar");
@@ -80,6 +121,17 @@ TConsole::~TConsole() {
         app->SetOnException(nullptr);
     if (Console == this)
         Console = nullptr;
+}
+
+void TConsole::SetUpToolPictures() {
+    // Pictures only: the hint, as tool tip and in the status bar, says what
+    // each button does.
+    for (const ToolPicture &row : ToolPictures) {
+        auto *button = findChild<QToolButton *>(row.button);
+        button->setIcon(ThemeIcon(row.names, row.builtIn));
+        button->setIconSize(QSize(ToolIconSize, ToolIconSize));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
 }
 
 void TConsole::FormCreate(QObject *) {

@@ -207,6 +207,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void SetUpToolPictures();
     void SetUpImageSet();
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.

@@ -10,8 +10,11 @@
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
+#include "shared/Unt_About.h"
 #include "shared/Unt_Progress.h"
+#include "ui_Unt_About.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -297,6 +300,27 @@ TEST_F(AgentTestBase, FailedStartUpIsReportedAndTouchesNoMissingObject) {
     form.ImageClick(nullptr);
     EXPECT_EQ(m_dialogs->boxes.size(), 1u);
     form.ui->Sair->trigger();
+}
+
+TEST_F(AgentTestBase, TheProgramIconShowsOnEveryWindowAndInTheAboutBox) {
+    StoreImageSet("1|/a.jpg\n");
+    QApplication::setWindowIcon(QIcon());
+    TMainForm &form = Start();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull()) << "the program's icon is the application's";
+    EXPECT_EQ(form.windowIcon().cacheKey(), icon.cacheKey());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        TAboutBox *box = AboutBox;
+        ASSERT_NE(box, nullptr);
+        shown = true;
+        EXPECT_FALSE(box->ui->ProgramIcon->pixmap().isNull());
+        EXPECT_EQ(box->windowIcon().cacheKey(), icon.cacheKey());
+        box->close();
+    });
+    form.SobreClick(form.ui->Sobre);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(AgentTestBase, FixedWindowCentredOnTheDesktop) {

@@ -65,7 +65,7 @@ TEST_F(ConsoleRegistryTest, FirstStartWithAnEmptyStore) {
     EXPECT_TRUE(m_dialogs->boxes.empty());
     EXPECT_EQ(Application()->HintHidePause(), 4500);
     EXPECT_EQ(c.windowTitle().toStdString(), "Muralto");
-    EXPECT_EQ(c.geometry().size(), QSize(792, 560)) << "designed placement";
+    EXPECT_EQ(c.geometry().size(), QSize(864, 560)) << "designed placement";
     EXPECT_FALSE(c.ui->FileSet->isHidden()) << "designed visibility";
     EXPECT_EQ(c.windowState(), Qt::WindowNoState);
     const TConfig zero;
@@ -267,7 +267,7 @@ TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedNeitherStopsStartNorExit) {
     setenv("XDG_CONFIG_HOME", dir.File("file").c_str(), 1);
     TConsole &c = Start();
     EXPECT_EQ(c.Cfg.Lang, "");
-    EXPECT_EQ(c.geometry().size(), QSize(792, 560));
+    EXPECT_EQ(c.geometry().size(), QSize(864, 560));
     EXPECT_EQ(Application()->HintHidePause(), 4500) << "start-up ran to its end";
 
     // Every write fails; the console still ends, and says why.

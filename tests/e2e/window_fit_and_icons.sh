@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Both programs on an X server of their own with a 1024 x 768 screen, measured
+# as the X server has their windows: the console's window at its designed size
+# lies inside the screen; a stored 760 x 540 comes up as stored; the windows of
+# the console and of the agent carry the program's icon (_NET_WM_ICON).
+set -u
+console="$1"
+agent="$2"
+command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
+for tool in xdotool xwininfo xprop sqlite3; do
+    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+work=$(mktemp -d)
+pid=""
+xserver=""
+stop() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    pid=""
+}
+trap 'stop; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work"
+
+# The X server, on the first free display it finds.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xserver=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+# The programs write beside themselves: copies in a program folder of their own.
+cp "$console" "$work/muralto"
+cp "$agent" "$work/Trayvo"
+cp "$(dirname "$console")/muralto.xml" "$(dirname "$console")/banner.gif" "$work/" 2>/dev/null
+
+mkdir -p "$XDG_CONFIG_HOME/muralto"
+key='HKEY_CURRENT_USER\Software\Muralto'
+sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" <<SQL || exit 1
+CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
+CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
+INSERT INTO reg_key VALUES('HKEY_CURRENT_USER'),('HKEY_CURRENT_USER\Software'),('$key');
+INSERT INTO reg_value VALUES('$key','cfg_theme',1,CAST('Natureza' AS BLOB));
+SQL
+
+# Starts a program and waits for its shown window whose name starts with the
+# given text; sets wid.
+start() {
+    local name="$1"
+    shift
+    MURALTO_DESKTOP=none "$@" >"$work/log" 2>&1 &
+    pid=$!
+    wid=""
+    for _ in $(seq 1 150); do
+        wid=$(xdotool search --onlyvisible --name "^$name" 2>/dev/null | head -1)
+        [ -n "$wid" ] && return 0
+        kill -0 "$pid" 2>/dev/null || { echo "$name exited early"; cat "$work/log"; exit 1; }
+        sleep 0.1
+    done
+    echo "no $name window within 15 s"; cat "$work/log"; exit 1
+}
+
+# The window's geometry as the X server has it: x y width height.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
+}
+
+has_icon() {
+    xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) = '
+}
+
+failed=0
+
+# The designed size, first start.
+start Muralto "$work/muralto"
+sleep 0.5
+read -r x y w h <<<"$(geometry "$wid")"
+echo "console window at $x,$y, $w x $h on a 1024 x 768 screen"
+if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
+    echo "the console's window is not inside the screen"; failed=1
+fi
+if has_icon "$wid"; then echo "console window has _NET_WM_ICON"; else echo "no _NET_WM_ICON on the console's window"; failed=1; fi
+stop
+
+# A stored size.
+sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
+    "INSERT OR REPLACE INTO reg_value VALUES('$key','App_Width',4,X'F8020000');
+     INSERT OR REPLACE INTO reg_value VALUES('$key','App_Height',4,X'1C020000');" || exit 1
+start Muralto "$work/muralto"
+sleep 0.5
+read -r x y w h <<<"$(geometry "$wid")"
+echo "with 760 x 540 stored: $w x $h"
+[ "$w" -eq 760 ] && [ "$h" -eq 540 ] || { echo "the stored size was not applied as stored"; failed=1; }
+stop
+
+# The agent, switched on with the on-connect schedule.
+sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
+    "INSERT OR REPLACE INTO reg_value VALUES('$key','cfg_Activate',4,X'01000000');
+     INSERT OR REPLACE INTO reg_value VALUES('$key','cfg_Action',4,X'04000000');" || exit 1
+start 'Trayvo ' "$work/Trayvo"
+if has_icon "$wid"; then echo "agent window has _NET_WM_ICON"; else echo "no _NET_WM_ICON on the agent's window"; failed=1; fi
+stop
+exit "$failed"

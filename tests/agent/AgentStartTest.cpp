@@ -1,3 +1,4 @@
+#include "AboutBoxIcon.h"
 #include "AgentTestBase.h"
 
 #include "agent/ActionManager.h"
@@ -10,9 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
-#include "shared/Unt_About.h"
 #include "shared/Unt_Progress.h"
-#include "ui_Unt_About.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -309,18 +308,7 @@ TEST_F(AgentTestBase, TheProgramIconShowsOnEveryWindowAndInTheAboutBox) {
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull()) << "the program's icon is the application's";
     EXPECT_EQ(form.windowIcon().cacheKey(), icon.cacheKey());
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        TAboutBox *box = AboutBox;
-        ASSERT_NE(box, nullptr);
-        shown = true;
-        EXPECT_FALSE(box->ui->ProgramIcon->pixmap().isNull());
-        EXPECT_EQ(box->windowIcon().cacheKey(), icon.cacheKey());
-        box->close();
-    });
-    form.SobreClick(form.ui->Sobre);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(shown);
+    testing_support::ExpectAboutBoxShowsIcon([&] { form.SobreClick(form.ui->Sobre); }, icon);
 }
 
 TEST_F(AgentTestBase, FixedWindowCentredOnTheDesktop) {

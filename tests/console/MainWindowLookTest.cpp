@@ -2,22 +2,20 @@
 // their hints, a window that fits small screens and keeps a stored size, a
 // whole banner, and the program's icon on its windows and boxes.
 
+#include "AboutBoxIcon.h"
 #include "ConsoleTestBase.h"
+#include "ShownIcon.h"
 #include "ui_Main.h"
-
-#include "shared/Unt_About.h"
-#include "ui_Unt_About.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::DrawsPixels;
 
 namespace {
 
@@ -25,16 +23,6 @@ namespace {
 const char *const ToolButtons[] = {"Nav_Back", "Nav_Next",   "Nav_Stop",  "Nav_Refresh", "Nav_Home",
                                    "File_Open", "File_Close", "File_Save", "File_New",    "File_Frame",
                                    "Preview",  "CfgSetUp",   "AppExit",   "Nav_Go",      "Nav_AddToList"};
-
-// True when the icon draws something at the given size.
-bool DrawsPixels(const QIcon &icon, int size) {
-    const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                return true;
-    return false;
-}
 
 class MainWindowLookTest : public ConsoleTestBase {
 protected:
@@ -136,16 +124,5 @@ TEST_F(MainWindowLookTest, EveryWindowAndBoxShowsTheProgramIcon) {
     EXPECT_TRUE(DrawsPixels(icon, 32));
     EXPECT_EQ(c.windowIcon().cacheKey(), icon.cacheKey());
     // The about box shows it as its program picture and as its window icon.
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        TAboutBox *box = AboutBox;
-        ASSERT_NE(box, nullptr);
-        shown = true;
-        EXPECT_FALSE(box->ui->ProgramIcon->pixmap().isNull());
-        EXPECT_EQ(box->windowIcon().cacheKey(), icon.cacheKey());
-        box->close();
-    });
-    c.Ajuda_SobreClick(c.ui->Ajuda_Sobre);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(shown);
+    testing_support::ExpectAboutBoxShowsIcon([&] { c.Ajuda_SobreClick(c.ui->Ajuda_Sobre); }, icon);
 }

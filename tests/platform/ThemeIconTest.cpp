@@ -2,27 +2,21 @@
 // desktop names none, the next name where a theme lacks one, the style's own
 // picture where no theme holds any; the glyphs of the kinds of buttons.
 
+#include "ShownIcon.h"
+
 #include "platform/gui/BitBtn.h"
 #include "platform/gui/ThemeIcon.h"
 
 #include <QIcon>
-#include <QImage>
-#include <QPixmap>
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::DrawsPixels;
 
 namespace {
 
-bool DrawsPixels(const QIcon &icon) {
-    const QImage image = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
-                return true;
-    return false;
-}
+constexpr int Size = 24;
 
 } // namespace
 
@@ -31,14 +25,14 @@ TEST(ThemeIcon, WithoutADesktopThemeTheFallbackThemeStandsIn) {
     EXPECT_EQ(QIcon::themeName().toStdString(), FallbackIconTheme);
     const QIcon icon = ThemeIcon({"go-previous"}, QStyle::SP_ArrowBack);
     EXPECT_EQ(icon.name().toStdString(), "go-previous");
-    EXPECT_TRUE(DrawsPixels(icon));
+    EXPECT_TRUE(DrawsPixels(icon, Size));
 }
 
 TEST(ThemeIcon, TheFirstNameTheThemeHoldsElseTheStylePicture) {
     EXPECT_EQ(ThemeIcon({"muralto-no-such-icon", "go-next"}, QStyle::SP_ArrowBack).name().toStdString(), "go-next");
     const QIcon builtIn = ThemeIcon({"muralto-no-such-icon"}, QStyle::SP_ArrowBack);
     ASSERT_FALSE(builtIn.isNull());
-    EXPECT_TRUE(DrawsPixels(builtIn));
+    EXPECT_TRUE(DrawsPixels(builtIn, Size));
 }
 
 TEST(ThemeIcon, KindsOfButtonsTakeTheirGlyphFromTheTheme) {
@@ -49,7 +43,7 @@ TEST(ThemeIcon, KindsOfButtonsTakeTheirGlyphFromTheTheme) {
         TBitBtn button;
         button.SetKind(kind);
         EXPECT_FALSE(button.icon().name().isEmpty()) << "a picture of the icon theme";
-        EXPECT_TRUE(DrawsPixels(button.icon()));
+        EXPECT_TRUE(DrawsPixels(button.icon(), Size));
     }
     TBitBtn back;
     back.SetKind(TBitBtnKind::bkIgnore);

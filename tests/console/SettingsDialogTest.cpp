@@ -29,6 +29,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 using namespace platform;
 using testing_support::Sqlite3;
@@ -451,6 +452,77 @@ TEST_F(SettingsDialog, BadValuesAreNamedAndNothingIsStored) {
     }
 }
 
+TEST_F(SettingsDialog, FieldsTheUserCannotEditAreNotCheckedAndKeepTheirStoredValues) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String", "cfg_ConType|3|Integer", "cfg_ProxyIP|10.0.0.1|String",
+                  "cfg_ProxyPort|3128|Integer", "cfg_Action|2|Integer", "cfg_TimeLenght|6|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    struct Case {
+        const char *what;
+        std::function<void(TCfgForm &)> edit;
+        int conType, action;
+    } cases[] = {
+        {"bad port, then a type without a proxy",
+         [](TCfgForm &f) {
+             Erase(f.ui->ProXY_Port);
+             Type(f.ui->ProXY_Port, "99999");
+             f.ui->ProXY_IP->setText("10.9.9.9|x");
+             f.ui->ConType->setCurrentIndex(1);
+             emit f.ui->ConType->activated(1);
+         },
+         1, 2},
+        {"bad hours, then another schedule rule",
+         [](TCfgForm &f) {
+             TypeHours(f, "abc");
+             f.ui->Atualization->Button(3)->click();
+         },
+         3, 3},
+    };
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        Run(c, [&](TCfgForm &f) {
+            k.edit(f);
+            ClickOk(f);
+            EXPECT_EQ(f.result(), mrOk) << k.what;
+        });
+        EXPECT_TRUE(m_dialogs->boxes.empty()) << k.what << ": " << (m_dialogs->boxes.empty() ? "" : m_dialogs->boxes[0].text);
+        EXPECT_EQ(ReadRegistry("cfg_ConType||Integer").AsInteger(), k.conType) << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), k.action) << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_ProxyPort||Integer").AsInteger(), 3128) << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_ProxyIP||String").AsString(), "10.0.0.1") << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_TimeLenght||Integer").AsInteger(), 6) << k.what;
+        EXPECT_EQ(c.Cfg.ProxyPort, 3128) << k.what;
+        EXPECT_EQ(c.Cfg.TimeLenght, 6) << k.what;
+        // Back to the seeded values for the next case.
+        c.Cfg.ConType = 3;
+        c.Cfg.Action = 2;
+    }
+    ExpectNoErrorBox();
+}
+
+TEST_F(SettingsDialog, AnAddressMailServersCannotTakeIsRefusedWithItsOwnReason) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    const std::string before = StoredRows();
+    for (const char *address : {"jo.ão@teste.example", "ana@açaí.example", "ana\u00a0@teste.example"}) {
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        Run(c, [&](TCfgForm &f) {
+            f.ui->MailDerss->setText(QString::fromUtf8(address));
+            ClickOk(f);
+            EXPECT_EQ(f.result(), 0) << address;
+            f.ui->Btn_Cancel->click();
+        });
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << address;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
+        const std::string &reason = m_dialogs->boxes[0].text;
+        EXPECT_NE(reason.find("acentuadas"), std::string::npos) << address << ": " << reason;
+        EXPECT_EQ(StoredRows(), before) << address;
+        EXPECT_EQ(c.Cfg.MailUser, "eu@exemplo.com.br");
+    }
+}
+
 TEST_F(SettingsDialog, PortFieldDropsTypedLettersWithABeep) {
     TConsole &c = Start();
     c.SpyConnection.reset();
@@ -686,4 +758,72 @@ TEST_F(SettingsReload, YesWhileAJobDownloadsWaitsForItsEnd) {
     // The watcher reloads once the console is idle again.
     EXPECT_TRUE(PumpUntil([&] { return m_site.CountOf("/download/muralto.xml") > refreshes; }));
     EXPECT_FALSE(c.SpyConnection->Terminated());
+}
+
+TEST_F(SettingsReload, YesWhileOtherWorkRunsReloadsOnceItHasReturned) {
+    struct Case {
+        const char *what;
+        // An error has stopped the watcher before.
+        bool watcherStopped;
+        // Starts the work under way; returns when it has returned.
+        std::function<void(TConsole &)> work;
+        // The work has reached its transfer.
+        std::function<bool(TConsole &)> inTransfer;
+    };
+    const std::string photo = testing_support::ReadFileBytes(testing_support::PictureFixture("photo.jpg"));
+    const std::string settings = SiteSettings(m_site.HostPort());
+    const Case cases[] = {
+        {"a settings refresh", false,
+         [&](TConsole &c) {
+             m_site.ServeSlowBody("/download/muralto.xml", settings, settings.size() / 10 + 1, 20, "text/xml");
+             c.NetConnection->Execute();
+         },
+         [&](TConsole &c) { return c.State == stRefreshing && m_site.CountOf("/download/muralto.xml") > 0; }},
+        {"a wallpaper job, the watcher stopped by an error", true,
+         [&](TConsole &c) {
+             m_site.ServeSlowBody("/pics/slow.jpg", photo, photo.size() / 20 + 1, 20, "image/jpeg");
+             c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/slow.jpg")));
+             c.ui->Preview->click();
+         },
+         [&](TConsole &c) { return c.State == stJobRunning && m_site.CountOf("/pics/slow.jpg") > 0; }},
+    };
+    for (const Case &k : cases) {
+        ServeSite();
+        m_online = true;
+        TConsole &c = Start(4);
+        c.Cfg.MailUser = "ana@example.com";
+        ASSERT_TRUE(PumpUntil([&] { return c.NetConnection->Refreshed.load(); })) << k.what;
+        if (k.watcherStopped) {
+            m_dialogs->Answer(mrOk);
+            Guarded(&c, [] { throw std::runtime_error("an earlier failure"); });
+            ASSERT_TRUE(c.SpyConnection->Terminated()) << k.what;
+        }
+        m_dialogs->boxes.clear();
+        m_site.ClearRequests();
+        int refreshesDuringWork = -1;
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (opened || !k.inTransfer(c))
+                return;
+            opened = true;
+            m_dialogs->Answer(mrYes); // reload now
+            SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
+            c.CfgSetUpClick(c.ui->CfgSetUp);
+            refreshesDuringWork = m_site.CountOf("/download/muralto.xml");
+        });
+        poll.start();
+        k.work(c);
+        poll.stop();
+        ASSERT_TRUE(opened) << k.what;
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.what << ": " << m_dialogs->boxes.back().text;
+        EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"})) << k.what;
+        EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), refreshesDuringWork)
+            << k.what << ": nothing more fetched while the work was under way";
+        // Once the work has returned, the reload runs.
+        EXPECT_TRUE(PumpUntil([&] { return m_site.CountOf("/download/muralto.xml") > refreshesDuringWork; })) << k.what;
+        EXPECT_TRUE(PumpUntil([&] { return c.State == stIdle && !c.PendingReload.Pending(); })) << k.what;
+        m_console.reset();
+    }
 }

@@ -173,6 +173,7 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     // echo wait under way ends now instead of holding the exit up.
     if (SpyConnection)
         SpyConnection->Terminate();
+    PendingReload.Cancel();
     HTTPc.Disconnect();
     ICMP.Cancel();
 }

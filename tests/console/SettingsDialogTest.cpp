@@ -20,6 +20,7 @@
 #include "shared/WinRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
@@ -521,6 +522,86 @@ TEST_F(SettingsDialog, AnAddressMailServersCannotTakeIsRefusedWithItsOwnReason) 
         EXPECT_EQ(StoredRows(), before) << address;
         EXPECT_EQ(c.Cfg.MailUser, "eu@exemplo.com.br");
     }
+}
+
+// Types a key into whatever has the focus in the active window, as the user
+// does; what took the focus is returned.
+static QWidget *Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return nullptr;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    return QApplication::focusWidget();
+}
+
+TEST_F(SettingsDialog, TabFollowsTheScreenEachRadioGroupIsOneStopAndArrowsMoveItsChoice) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String", "cfg_Action|1|Integer", "cfg_Order|1|Integer",
+                  "cfg_ConType|4|Integer", "cfg_TimeLenght|6|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    // The language's texts refill both groups with new buttons.
+    m_folder.Write("lang_k.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><applang><main><setup caption=\"Settings\">"
+                   "<mail_dress caption=\"Mail server\"/><update caption=\"Update\"><line>Start</line>"
+                   "<line>Daily</line><line>Hours</line><line>Week</line><line>Connection</line></update>"
+                   "<order caption=\"Order\"><line>Seq</line><line>Rnd</line></order></setup></main></applang>");
+    for (const char *lang : {"", "lang_k.xml"}) {
+        c.Cfg.Lang = lang;
+        c.LangXML = *lang ? LoadLanguageDocument(m_folder.File(lang)) : nullptr;
+        Run(c, [&](TCfgForm &f) {
+            f.show();
+            QApplication::setActiveWindow(&f);
+            ASSERT_EQ(QApplication::activeWindow(), &f) << "the platform activates no window";
+            ASSERT_EQ(f.ui->Atualization->Count(), 5) << lang;
+            f.ui->MailDerss->setFocus(Qt::TabFocusReason);
+            // The control that holds the focus (an editable box's own edit counts as the box).
+            auto control = [&](QWidget *w) {
+                while (w && w->parentWidget() != &f && w->parentWidget() != f.ui->ProXY &&
+                       !qobject_cast<QRadioButton *>(w) && w != f.ui->TimeLength)
+                    w = w->parentWidget();
+                return w;
+            };
+            const std::vector<QWidget *> tabOrder = {
+                f.ui->Atualization->Button(1), f.ui->Order->Button(1), f.ui->ConType, f.ui->SilentDownload,
+                f.ui->TrackPriority, f.ui->UseDefaultImage, f.ui->ThemesList, f.ui->Activate,
+                f.ui->CmbBox_Lang, f.ui->Btn_OK, f.ui->Btn_Cancel, f.ui->MailDerss};
+            for (QWidget *expected : tabOrder)
+                EXPECT_EQ(control(Press(Qt::Key_Tab)), expected) << lang << ": " << expected->objectName().toStdString();
+            // Back with Shift+Tab.
+            EXPECT_EQ(control(Press(Qt::Key_Backtab, Qt::ShiftModifier)), f.ui->Btn_Cancel) << lang;
+
+            // Arrows move the choice, round the ends; the hours box follows it.
+            f.ui->MailDerss->setFocus(Qt::TabFocusReason);
+            Press(Qt::Key_Tab);
+            struct Step {
+                int key, selected;
+            } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Right, 4},
+                         {Qt::Key_Down, 0}, {Qt::Key_Up, 4},   {Qt::Key_Left, 3}, {Qt::Key_Up, 2}};
+            for (const Step &s : steps) {
+                EXPECT_EQ(control(Press(s.key)), f.ui->Atualization->Button(s.selected)) << lang << " " << s.key;
+                EXPECT_EQ(f.ui->Atualization->ItemIndex(), s.selected) << lang;
+                EXPECT_EQ(f.ui->TimeLength->isEnabled(), s.selected == 2) << lang;
+            }
+            // The hours box is the next stop while it is open, then the order group.
+            EXPECT_EQ(control(Press(Qt::Key_Tab)), f.ui->TimeLength) << lang;
+            EXPECT_EQ(control(Press(Qt::Key_Tab)), f.ui->Order->Button(1)) << lang;
+            EXPECT_EQ(control(Press(Qt::Key_Down)), f.ui->Order->Button(0)) << lang;
+            EXPECT_EQ(f.ui->Order->ItemIndex(), 0) << lang;
+            // Back into the schedule group: its selected item is the stop.
+            Press(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(control(Press(Qt::Key_Backtab, Qt::ShiftModifier)), f.ui->Atualization->Button(2)) << lang;
+            ClickOk(f);
+        });
+        EXPECT_EQ(c.Cfg.Action, 2) << lang;
+        EXPECT_EQ(c.Cfg.Order, 0) << lang;
+        EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), 2) << lang;
+        c.Cfg.Action = 1;
+        c.Cfg.Order = 1;
+    }
+    ExpectNoErrorBox();
 }
 
 TEST_F(SettingsDialog, PortFieldDropsTypedLettersWithABeep) {

@@ -1,8 +1,8 @@
 #include "platform/net/MailHeaders.h"
 
+#include "platform/net/WebAddress.h"
+
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace platform {
 
@@ -44,20 +44,7 @@ std::size_t CharacterLength(const std::string &text, std::size_t i) {
 
 // RFC 2231 value octets: the attribute characters as they are, every other
 // byte percent-encoded.
-std::string PercentEncoded(const std::string &bytes) {
-    static const char *const hex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c) != nullptr) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string PercentEncoded(const std::string &bytes) { return PercentEncode(bytes, "!#$&+-.^_`|~"); }
 
 // The name with every byte outside ASCII as "_", shortened to at most room
 // characters with its extension kept.

@@ -71,7 +71,8 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 }
 
 TConsole::~TConsole() {
-    // The watcher goes first: it never reaches a window being destroyed.
+    // No waiting reload and no watcher reaches a window being destroyed.
+    PendingReload.Cancel();
     SpyConnection.reset();
     WebBrowser.reset();
     UndockProgress();

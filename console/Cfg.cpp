@@ -135,10 +135,12 @@ TCfgEntry TCfgForm::Entry() const {
     e.MailUser = ui->MailDerss->text().toStdString();
     e.Action = ui->Atualization->ItemIndex();
     e.Hours = ui->TimeLength->currentText().toStdString();
+    e.HoursEnabled = ui->TimeLength->isEnabled();
     e.Order = ui->Order->ItemIndex();
     e.ConType = ui->ConType->currentIndex();
     e.ProxyIP = ui->ProXY_IP->text().toStdString();
     e.ProxyPort = ui->ProXY_Port->text().toStdString();
+    e.ProxyEnabled = ui->ProXY_Port->isEnabled();
     e.Activate = ui->Activate->isChecked();
     e.UseDefaultImage = ui->UseDefaultImage->isChecked();
     e.IEProxyAuto = ui->AutoProxy->isChecked();

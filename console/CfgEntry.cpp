@@ -24,6 +24,8 @@ std::int32_t ItemOf(std::int32_t value, std::int32_t count) {
 
 // The problems the dialog names, built-in texts.
 const char *const kBadMail = "O endereço de e-mail deve ser um único endereço no formato nome@dominio, sem espaços.";
+const char *const kNonAsciiMail = "O endereço de e-mail não pode conter letras acentuadas, \"ç\" nem outros caracteres "
+                                  "especiais: os servidores de e-mail não aceitam esse endereço.";
 const char *const kBadHours = "Informe o número de horas entre as atualizações (de 1 a 12).";
 const char *const kBadProxyPort = "A porta do proxy deve ser um número de 1 a 65535.";
 const char *const kBadPort = "A porta deve ser um número de 0 a 65535.";
@@ -84,18 +86,22 @@ std::optional<std::string> ClampedHours(const std::string &text) {
 }
 
 std::optional<std::string> CheckCfgEntry(const TCfgEntry &e) {
+    if (!IsAsciiMailAddress(e.MailUser))
+        return kNonAsciiMail;
     if (!e.MailUser.empty() && !IsPlainMailAddress(e.MailUser))
         return kBadMail;
-    if (!TIntEdit::IntegerOf(e.Hours))
+    if (e.HoursEnabled && !TIntEdit::IntegerOf(e.Hours))
         return kBadHours;
-    if (!IsRegistryText(e.ProxyIP))
-        return kBadProxyHost;
-    const auto port = TIntEdit::IntegerOf(e.ProxyPort);
-    if (IsProxyType(e.ConType)) {
-        if (!port || *port < 1 || *port > kMaxPort)
-            return kBadProxyPort;
-    } else if (!port || *port < 0 || *port > kMaxPort) {
-        return kBadPort;
+    if (e.ProxyEnabled) {
+        if (!IsRegistryText(e.ProxyIP))
+            return kBadProxyHost;
+        const auto port = TIntEdit::IntegerOf(e.ProxyPort);
+        if (IsProxyType(e.ConType)) {
+            if (!port || *port < 1 || *port > kMaxPort)
+                return kBadProxyPort;
+        } else if (!port || *port < 0 || *port > kMaxPort) {
+            return kBadPort;
+        }
     }
     if (!IsRegistryText(e.Theme))
         return kBadTheme;
@@ -107,11 +113,14 @@ std::optional<std::string> CheckCfgEntry(const TCfgEntry &e) {
 void StoreCfgEntry(const TCfgEntry &e, TConfig &cfg) {
     cfg.MailUser = e.MailUser;
     cfg.Action = e.Action;
-    cfg.TimeLenght = TIntEdit::IntegerOf(e.Hours).value_or(cfg.TimeLenght);
+    if (e.HoursEnabled)
+        cfg.TimeLenght = TIntEdit::IntegerOf(e.Hours).value_or(cfg.TimeLenght);
     cfg.Order = e.Order;
     cfg.ConType = e.ConType;
-    cfg.ProxyIP = e.ProxyIP;
-    cfg.ProxyPort = TIntEdit::IntegerOf(e.ProxyPort).value_or(0);
+    if (e.ProxyEnabled) {
+        cfg.ProxyIP = e.ProxyIP;
+        cfg.ProxyPort = TIntEdit::IntegerOf(e.ProxyPort).value_or(0);
+    }
     cfg.Activate = e.Activate;
     cfg.UseDefaultImage = e.UseDefaultImage;
     cfg.IEProxyAuto = e.IEProxyAuto;

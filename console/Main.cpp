@@ -112,7 +112,8 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
 }
 
 TConsole::~TConsole() {
-    // The watcher goes first: it never reaches a window being destroyed.
+    // No waiting reload and no watcher reaches a window being destroyed.
+    PendingReload.Cancel();
     SpyConnection.reset();
     WebBrowser.reset();
     UndockProgress();
@@ -225,6 +226,7 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     // echo wait under way ends now instead of holding the exit up.
     if (SpyConnection)
         SpyConnection->Terminate();
+    PendingReload.Cancel();
     HTTPc.Disconnect();
     ICMP.Cancel();
 }

@@ -8,6 +8,7 @@
 #include "shared/StatusBar.h"
 
 #include "platform/gui/CloseAction.h"
+#include "platform/gui/PendingCall.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/picture/Bitmap.h"
 #include "platform/net/IdHTTP.h"
@@ -144,8 +145,8 @@ public:
     static std::string ListFiles(const std::string &mask);
     // The names of the Themes menu up to its first separator.
     std::vector<std::string> ThemeNames() const;
-    // The reload after the settings dialog: at once when idle, else by the
-    // watcher once the work under way has returned.
+    // The reload after the settings dialog: at once when idle, else once the
+    // work under way has returned (also when the watcher has stopped).
     void ReloadSettings();
 
     // Picture sharing by e-mail (MainShare.cpp): the mail form for the
@@ -202,6 +203,9 @@ public:
     platform::TThreadPtr<TSpyConnection> SpyConnection;
     // The engine behind the `Browser` control; empty until first needed.
     std::unique_ptr<platform::IWebBrowser> WebBrowser;
+    // A settings reload asked for while a job, a preview, a refresh or a
+    // transfer held the console: it runs once that work has returned.
+    platform::TPendingCall PendingReload{this, [this] { return ConnectionCheckAllowed(); }, [this] { RefreshNow(); }};
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -223,6 +227,8 @@ private:
 
     void SetUpConnectionComponents();
     void SetUpSettingsDialog();
+    // The guarded settings refresh, started by a reload.
+    void RefreshNow();
     void SetUpWallpaper();
     // The progress window leaves the status bar before the window goes.
     void UndockProgress();

@@ -86,12 +86,12 @@ void TConsole::CfgSetUpClick(QObject *) {
 }
 
 void TConsole::ReloadSettings() {
-    if (State == stIdle && !Busy) {
+    // A job, a preview or a refresh may wait in a transfer below the dialog
+    // and still use the one HTTP client: then the reload waits for it.
+    PendingReload.Request();
+}
+
+void TConsole::RefreshNow() {
+    if (NetConnection)
         NetConnection->Execute();
-        return;
-    }
-    // A job, a preview or a refresh waits in a transfer below the dialog and
-    // still uses the one HTTP client: the watcher's next pass after it
-    // reloads the settings.
-    NetConnection->Refreshed = false;
 }

@@ -58,6 +58,7 @@ enum {
     msgPublish = 63,
     msgCannotSend = 64,
     msgFallback = 76,
+    msgNoSettings = 86,
 };
 
 const char *const MailSubject = "Imagem compartilhada pelo Muralto";
@@ -170,7 +171,7 @@ void TForm_Maill::Send() {
     const std::string question = Msg(msgPublish1) + "\r" + Msg(msgPublish2) + "\r" + Msg(msgPublish3);
 
     const std::string mailUser = TrimMailText(m_console.Cfg.MailUser);
-    if (mailUser.empty() || !IsPlainMailAddress(mailUser)) {
+    if (mailUser.empty() || !IsPlainMailAddress(mailUser) || !IsAsciiMailAddress(mailUser)) {
         MessageDlg(Msg(msgNoAddress1) + "\r" + Msg(msgNoAddress2), TMsgDlgType::mtError, mbOK);
         done(mrCancel);
         return;
@@ -179,6 +180,12 @@ void TForm_Maill::Send() {
     const std::string recipientText = TrimMailText(Adress->currentText().toStdString());
     if (recipientText.empty()) {
         MessageDlg(Msg(msgNoRecipient), TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    // The body, the site's address and the fallback server come from the
+    // settings document: without it the user is told as at start-up.
+    if (!m_console.ConfigXML) {
+        MessageDlg(Format(Msg(msgNoSettings), {"\r"}), TMsgDlgType::mtError, mbOK);
         return;
     }
     const auto systargets = m_console.Settings()->Get_Systargets();
@@ -277,11 +284,8 @@ bool TForm_Maill::UseFallbackServer() {
     const std::string host = FallbackMailHost(systargets->Get_Host(), systargets->Get_Mailprot()->Text());
     if (host.empty() || EqualNoCase(host, SMTP.Host()))
         return false;
-    if (MessageDlg(Msg(msgFallback), TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes)
-        return false;
-    if (m_closeAfterSend)
-        return false;
-    SetStatus({});
+    // No question: the status line says which server is used now.
+    SetStatus(Msg(msgFallback));
     SMTP.SetUserID({});
     SMTP.SetHost(host);
     return true;

@@ -84,8 +84,8 @@ private:
     // Builds the mail and sends it; when the form's contents do not allow a
     // send, a box or the status line says why and nothing is sent.
     void Send();
-    // The user agrees to send through the site's server after the first
-    // server failed: the client goes there.
+    // After the first server failed, the client goes to the site's server
+    // and the status line says so; false when there is no other server.
     bool UseFallbackServer();
 
     TConsole &m_console;

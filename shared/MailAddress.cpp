@@ -30,3 +30,7 @@ bool IsPlainMailAddress(const std::string &address) {
         return false;
     return address.find('@', at + 1) == std::string::npos;
 }
+
+bool IsAsciiMailAddress(const std::string &address) {
+    return std::all_of(address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}

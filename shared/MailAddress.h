@@ -11,3 +11,8 @@
 // anywhere. Empty text is not an address; callers decide whether an empty
 // field is allowed.
 bool IsPlainMailAddress(const std::string &address);
+
+// True when every character of the address is ASCII: mail servers take an
+// address with other characters only through an extension that few offer,
+// and refuse the session or the mail otherwise.
+bool IsAsciiMailAddress(const std::string &address);

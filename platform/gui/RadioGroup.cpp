@@ -1,5 +1,8 @@
 #include "platform/gui/RadioGroup.h"
 
+#include <algorithm>
+
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace platform {
@@ -34,6 +37,71 @@ void TRadioGroup::ClearItems() {
     m_buttons.clear();
 }
 
+void TRadioGroup::PlaceInTabOrder(QRadioButton *button) {
+    QWidget *before = m_buttons.empty() ? nullptr : m_buttons.back();
+    if (!before) {
+        // The nearest control before the group in the window's chain.
+        for (QWidget *w = previousInFocusChain(); w && w != this && w != window(); w = w->previousInFocusChain()) {
+            if (w->focusPolicy() != Qt::NoFocus && !isAncestorOf(w)) {
+                before = w;
+                break;
+            }
+        }
+    }
+    if (before)
+        QWidget::setTabOrder(before, button);
+}
+
+void TRadioGroup::UpdateTabStop() {
+    QRadioButton *stop = nullptr;
+    for (auto *button : m_buttons)
+        if (button->isChecked())
+            stop = button;
+    for (auto *button : m_buttons)
+        if (!stop && button->isEnabled())
+            stop = button;
+    for (auto *button : m_buttons)
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TRadioGroup::SelectNext(QRadioButton *from, int step) {
+    const auto at = std::find(m_buttons.begin(), m_buttons.end(), from);
+    if (at == m_buttons.end())
+        return;
+    const int count = Count();
+    const int start = static_cast<int>(at - m_buttons.begin());
+    for (int i = 1; i < count; ++i) {
+        QRadioButton *next = m_buttons[static_cast<std::size_t>(((start + step * i) % count + count) % count)];
+        if (next->isEnabled() && next->isVisibleTo(this)) {
+            next->setFocus(Qt::TabFocusReason);
+            next->click();
+            return;
+        }
+    }
+}
+
+bool TRadioGroup::eventFilter(QObject *watched, QEvent *event) {
+    auto *button = qobject_cast<QRadioButton *>(watched);
+    if (button && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                SelectNext(button, -1);
+                return true;
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                SelectNext(button, 1);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
 void TRadioGroup::AddItem(const QString &text) {
     auto *button = new QRadioButton(text, this);
     // Exclusive among the group's buttons only, and no button at all may be
@@ -42,12 +110,16 @@ void TRadioGroup::AddItem(const QString &text) {
     connect(button, &QRadioButton::clicked, this, [this, button] {
         for (auto *other : m_buttons)
             other->setChecked(other == button);
+        UpdateTabStop();
         emit Click();
     });
+    button->installEventFilter(this);
+    PlaceInTabOrder(button);
     m_buttons.push_back(button);
     button->lower(); // other children placed over an item stay on top
     button->show();
     Arrange();
+    UpdateTabStop();
 }
 
 int TRadioGroup::ItemIndex() const {
@@ -60,6 +132,7 @@ int TRadioGroup::ItemIndex() const {
 void TRadioGroup::SetItemIndex(int index) {
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setChecked(static_cast<int>(i) == index);
+    UpdateTabStop();
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent *event) {

@@ -4,6 +4,11 @@
 // refilled, one item (or none, -1) is selected, and the buttons share the
 // group's height evenly from top to bottom. Other child widgets placed in the
 // group (from a form file) keep their own place.
+//
+// From the keyboard the group is one tab stop, placed in the window's tab
+// order where the group stands (after the control before it): Tab reaches the
+// selected item (the first one when none is), and the arrow keys select the
+// previous or next item, round the ends, as in every desktop dialog.
 
 #include <QGroupBox>
 #include <QStringList>
@@ -38,9 +43,19 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Arrange();
+    // Only the selected item (else the first one that can take the focus) is
+    // reached with Tab; the others take the focus only when clicked.
+    void UpdateTabStop();
+    // Selects the item step places after from (round the ends), skipping
+    // items that cannot take the focus, and gives it the focus.
+    void SelectNext(QRadioButton *from, int step);
+    // The new item follows the group's last item in the tab order, or the
+    // control before the group.
+    void PlaceInTabOrder(QRadioButton *button);
 
     std::vector<QRadioButton *> m_buttons;
 };

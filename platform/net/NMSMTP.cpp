@@ -1,5 +1,7 @@
 #include "platform/net/NMSMTP.h"
 
+#include "platform/net/MailHeaders.h"
+
 #include "platform/TextCase.h"
 
 #include "platform/EventPump.h"
@@ -41,10 +43,6 @@ bool HasControl(const std::string &text) {
     return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
-bool IsPlainAscii(const std::string &text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
-}
-
 void CheckHeaderValue(const std::string &what, const std::string &value) {
     if (HasControl(value))
         throw EIdInvalidRequest("Invalid character in " + what);
@@ -62,77 +60,6 @@ bool IsHostName(const std::string &host) {
     return !host.empty() && std::all_of(host.begin(), host.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '-' || c == '_';
     });
-}
-
-std::string Base64(const std::string &bytes) {
-    static const char *const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += digits[(v >> 6) & 63];
-        out += digits[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-// RFC 2047 encoded words ("=?UTF-8?B?...?="), each short enough for a header
-// line, never splitting a UTF-8 sequence.
-std::string EncodedWords(const std::string &text) {
-    std::string out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = std::min(text.size(), start + 45);
-        while (end < text.size() && end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        if (!out.empty())
-            out += ' ';
-        out += "=?UTF-8?B?" + Base64(text.substr(start, end - start)) + "?=";
-        start = end;
-    }
-    return out;
-}
-
-// A display name: a quoted string when it is plain ASCII, else encoded words.
-std::string DisplayName(const std::string &name) {
-    if (!IsPlainAscii(name))
-        return EncodedWords(name);
-    std::string quoted = "\"";
-    for (const char c : name) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// RFC 2231 value: UTF-8 with every byte outside the attribute characters
-// percent-encoded.
-std::string ExtendedValue(const std::string &text) {
-    static const char *const hex = "0123456789ABCDEF";
-    std::string out = "UTF-8''";
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c) != nullptr) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::string PictureType(const std::string &fileName) {
@@ -629,18 +556,24 @@ void TNMSMTP::SendMail() {
         s.recipients = curl_slist_append(s.recipients, ("<" + address + ">").c_str());
         to += (to.empty() ? "" : ", ") + ("<" + address + ">");
     }
-    const std::vector<std::string> headerLines = {
+    std::vector<std::string> headers = {
         "Date: " + (m.Date.empty() ? MailDate(std::time(nullptr)) : m.Date),
         "From: " + (m.FromName.empty() ? "" : DisplayName(m.FromName) + " ") + "<" + m.FromAddress + ">",
         "To: " + to,
-        "Subject: " + (IsPlainAscii(m.Subject) ? m.Subject : EncodedWords(m.Subject)),
+        "Subject: " + HeaderText(m.Subject),
         "Message-ID: " + MessageId(m.FromAddress),
     };
-    for (const std::string &line : headerLines)
-        s.headers = curl_slist_append(s.headers, line.c_str());
     if (!m.LocalProgram.empty())
-        s.headers = curl_slist_append(
-            s.headers, ("X-Mailer: " + (IsPlainAscii(m.LocalProgram) ? m.LocalProgram : EncodedWords(m.LocalProgram))).c_str());
+        headers.push_back("X-Mailer: " + HeaderText(m.LocalProgram));
+    // Each line of a folded header is an entry of its own: no entry holds a
+    // line break, and libcurl ends each with CR LF.
+    for (const std::string &header : headers) {
+        for (const std::string &line : FoldedHeader(header)) {
+            if (line.size() > kMaxHeaderLineLength)
+                throw EIdInvalidRequest("Header line too long");
+            s.headers = curl_slist_append(s.headers, line.c_str());
+        }
+    }
 
     // Base64 takes 4 bytes for 3 and a line break every 76; quoted-printable
     // a little more than the text; the headers and part headers about 1 KiB.
@@ -667,17 +600,9 @@ void TNMSMTP::SendMail() {
         // The name is ours: libcurl would take the path's base name as it is.
         curl_mime_filename(part, nullptr);
         const std::string name = AttachmentFileName(file);
-        std::string disposition = "Content-Disposition: attachment; filename=\"";
-        if (IsPlainAscii(name)) {
-            disposition += name + "\"";
-        } else {
-            std::string plain;
-            for (const unsigned char c : name)
-                plain += c < 0x80 ? static_cast<char>(c) : '_';
-            // The RFC 2231 form first: readers take the first name they know.
-            disposition = "Content-Disposition: attachment; filename*=" + ExtendedValue(name) + "; filename=\"" + plain + "\"";
-        }
-        curl_slist *partHeaders = curl_slist_append(nullptr, disposition.c_str());
+        curl_slist *partHeaders = nullptr;
+        for (const std::string &line : AttachmentDisposition(name))
+            partHeaders = curl_slist_append(partHeaders, line.c_str());
         curl_mime_headers(part, partHeaders, 1);
         curl_mime_type(part, PictureType(name).c_str());
         curl_mime_encoder(part, "base64");

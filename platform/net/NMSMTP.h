@@ -12,8 +12,9 @@
 //  * `SendMail()` sends `PostMessage()` in a session of its own. It checks the
 //    message first (OnAttachmentNotFound and EFOpenError for an attachment
 //    that is no readable regular file; EIdInvalidRequest for a control
-//    character in a header value or an address that is not one plain
-//    address) and then reports OnSendStart, OnStatus with each reply of the
+//    character in a header value, an address that is not one plain
+//    address, or a header with a line that no fold brings within 998
+//    characters) and then reports OnSendStart, OnStatus with each reply of the
 //    server, OnPacketSent as the mail goes out, and at the end OnSuccess, or
 //    OnRecipientNotFound for a refused recipient (EIdProtocolReplyError with
 //    the server's code), or OnFailure with the reason (and an exception).
@@ -21,10 +22,13 @@
 //  * The mail is MIME: one text/plain part in UTF-8, quoted-printable, with
 //    CR LF line ends (the body lines), then each attachment in base64 with a
 //    file name made by the client from the path's base name (control
-//    characters, quotes and backslashes dropped; non-ASCII names also given
-//    in RFC 2231 form). Headers: Date (`MailDate` when the message has none),
+//    characters, quotes and backslashes dropped; non-ASCII or long names
+//    given in RFC 2231 form, split into continuations, beside an ASCII
+//    stand-in). Headers: Date (`MailDate` when the message has none),
 //    From (the name quoted, or RFC 2047 encoded when it is not plain ASCII),
-//    To, Subject (encoded likewise), Message-ID, X-Mailer (LocalProgram).
+//    To, Subject (encoded likewise), Message-ID, X-Mailer (LocalProgram);
+//    every header is folded at its blanks to lines of at most 78 characters
+//    where it can be (MailHeaders.h).
 //  * Time limits: ConnectTimeout for a connection, ReadTimeout for each reply,
 //    Timeout for a whole session (10060 when one runs out).
 //  * Blocking like the HTTP client: the main thread's events are processed at

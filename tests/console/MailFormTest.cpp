@@ -1,11 +1,13 @@
 #include "ConsoleTestBase.h"
 #include "Main.h"
+#include "SpyConnection.h"
 #include "Unt_Maill.h"
 #include "ui_Main.h"
 
 #include "Pictures.h"
 #include "TestSmtpServer.h"
 
+#include "platform/Format.h"
 #include "platform/gui/BitBtn.h"
 #include "platform/net/NMSMTP.h"
 #include "shared/LanguageDocument.h"
@@ -183,7 +185,9 @@ TEST_F(MailForm, NoRecipientAsksForOneAndTheFormStaysOpen) {
 }
 
 TEST_F(MailForm, NoConfiguredAddressSaysSoAndClosesTheForm) {
-    for (const char *address : {"", " ", "ana@d.test\r\nRSET"}) {
+    // An address stored before the settings dialog refused non-ASCII ones is
+    // named like a missing one: mail servers refuse it.
+    for (const char *address : {"", " ", "ana@d.test\r\nRSET", "jo.ão@d.test"}) {
         m_console->Cfg.MailUser = address;
         const auto form = Form(Picture("foto.jpg"));
         form->Adress->setEditText("bia@d.test");
@@ -276,41 +280,65 @@ TEST_F(MailForm, ARefusedRecipientShowsLine49WithTheRecipient) {
     EXPECT_EQ(form->BitBtn_Cancel->text().toStdString(), "Cancelar");
 }
 
-TEST_F(MailForm, AnUnreachableServerAsksBeforeTheSitesServerIsUsed) {
-    Route(testing_support::ClosedPort(), m_peer.Port());
-    {
+TEST_F(MailForm, AnUnreachableServerFallsBackSilentlyAndSaysSoInTheStatusLine) {
+    struct Case {
+        bool siteServerUp;
+        std::size_t mailsSoFar;
+        std::string finalStatus;
+    } cases[] = {{true, 1, Line(52)}, {false, 1, Line(47)}};
+    for (const Case &k : cases) {
+        Route(testing_support::ClosedPort(), k.siteServerUp ? m_peer.Port() : testing_support::ClosedPort());
         const auto form = Form(Picture("foto.jpg"));
         form->Adress->setEditText("bia@d.test");
-        m_dialogs->Answer(mrNo);
-        form->BitBtn_SendClick(form->BitBtn_Send);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Line(76)});
-        EXPECT_EQ(Status(*form), Line(47));
-        EXPECT_EQ(form->SMTP.Host(), "smtp.d.test");
+        // What the status line shows when the site's server answers.
+        std::vector<std::string> atConnect;
+        form->SMTP.SetOnConnect([&](TNMSMTP &s) {
+            atConnect.push_back(Status(*form));
+            form->SMTPConnect(s);
+        });
+        form->BitBtn_Send->click();
+        EXPECT_TRUE(m_dialogs->boxes.empty()) << BoxTexts()[0];
+        EXPECT_EQ(form->SMTP.Host(), "smtp.muralto.example");
+        EXPECT_EQ(form->SMTP.UserID(), "");
+        EXPECT_EQ(m_peer.Mails().size(), k.mailsSoFar);
+        EXPECT_EQ(Status(*form), k.finalStatus);
+        if (k.siteServerUp) {
+            EXPECT_EQ(atConnect, std::vector<std::string>{Line(76)});
+        }
     }
-    EXPECT_TRUE(m_peer.Greetings().empty());
-
-    m_dialogs->boxes.clear();
-    const auto form = Form(Picture("foto.jpg"));
-    form->Adress->setEditText("bia@d.test");
-    m_dialogs->Answer(mrYes);
-    form->BitBtn_SendClick(form->BitBtn_Send);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Line(76)});
-    EXPECT_EQ(form->SMTP.Host(), "smtp.muralto.example");
-    EXPECT_EQ(form->SMTP.UserID(), "");
-    const auto mails = m_peer.Mails();
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0].from, "ana@d.test");
-    EXPECT_EQ(Status(*form), Line(52));
+    ASSERT_EQ(m_peer.Mails().size(), 1u);
+    EXPECT_EQ(m_peer.Mails()[0].from, "ana@d.test");
+    EXPECT_FALSE(m_console->SpyConnection->Terminated());
 }
 
-TEST_F(MailForm, AnUnresolvableServerShowsLine48) {
+TEST_F(MailForm, WithoutASettingsDocumentTheFormSaysSoAndNothingStops) {
+    TConsole &c = *m_console;
+    ASSERT_TRUE(c.SpyConnection);
+    const auto form = Form(Picture("foto.jpg"));
+    form->Adress->setEditText("bia@d.test");
+    c.ConfigXML.reset();
+    m_dialogs->Answer(mrOk);
+    form->BitBtn_Send->click();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Format(Line(86), {"\r"})});
+    EXPECT_EQ(form->result(), 0); // the form stays open
+    EXPECT_TRUE(m_peer.Greetings().empty());
+    EXPECT_FALSE(c.SpyConnection->Terminated());
+}
+
+TEST_F(MailForm, AnUnresolvableServerShowsLine48BeforeTheFallback) {
     m_console->Cfg.MailUser = "ana@nowhere.invalid";
     const auto form = Form(Picture("foto.jpg"));
     form->Adress->setEditText("bia@d.test");
-    m_dialogs->Answer(mrNo); // no fallback
-    form->BitBtn_SendClick(form->BitBtn_Send);
-    EXPECT_EQ(Status(*form), Line(48));
-    EXPECT_TRUE(m_peer.Greetings().empty());
+    std::vector<std::string> shown;
+    form->SMTP.SetOnInvalidHost([&](TNMSMTP &s) {
+        form->SMTPInvalidHost(s);
+        shown.push_back(Status(*form));
+    });
+    form->BitBtn_Send->click();
+    EXPECT_EQ(shown, std::vector<std::string>{Line(48)});
+    EXPECT_EQ(form->SMTP.Host(), "smtp.muralto.example");
+    EXPECT_EQ(m_peer.Mails().size(), 1u);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
 }
 
 TEST_F(MailForm, CancelDuringASlowSendAbortsItAndClosesTheFormAfterwards) {

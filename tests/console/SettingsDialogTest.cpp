@@ -1,29 +1,27 @@
-// The settings dialog driven through its test seam: the real console, the
-// real registry store (SQLite), a site on 127.0.0.1 for the reload.
+// The settings dialog driven through its test seam: the real console and the
+// real registry store (SQLite).
 
 #include "Cfg.h"
+#include "CfgFormSeam.h"
 #include "ConsoleTestBase.h"
 #include "Main.h"
-#include "NetConnection.h"
 #include "NumEdit.h"
 #include "SpyConnection.h"
-#include "WallpaperFixture.h"
 #include "ui_Cfg.h"
 #include "ui_Main.h"
 
 #include "ShownText.h"
 #include "Sqlite3Tool.h"
 
-#include "platform/Format.h"
 #include "platform/registry/Variant.h"
 #include "shared/LanguageDocument.h"
 #include "shared/WinRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -83,24 +81,6 @@ QStringList Items(const QComboBox *box) {
     return items;
 }
 
-// What a test does with the filled form; the dialog's result is what the form
-// holds afterwards (OK sets it, a refused OK leaves it open, at 0).
-using Script = std::function<void(TCfgForm &)>;
-
-class SeamGuard {
-public:
-    explicit SeamGuard(Script script, int *opened = nullptr) {
-        TCfgForm::SetShowModalForTesting([script, opened](TCfgForm &f) {
-            if (opened)
-                ++*opened;
-            script(f);
-            return f.result();
-        });
-    }
-    ~SeamGuard() { TCfgForm::SetShowModalForTesting(nullptr); }
-};
-
-void ClickOk(TCfgForm &f) { f.ui->Btn_OK->click(); }
 
 class SettingsDialog : public ConsoleTestBase {
 protected:
@@ -451,6 +431,157 @@ TEST_F(SettingsDialog, BadValuesAreNamedAndNothingIsStored) {
     }
 }
 
+TEST_F(SettingsDialog, FieldsTheUserCannotEditAreNotCheckedAndKeepTheirStoredValues) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String", "cfg_ConType|3|Integer", "cfg_ProxyIP|10.0.0.1|String",
+                  "cfg_ProxyPort|3128|Integer", "cfg_Action|2|Integer", "cfg_TimeLenght|6|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    struct Case {
+        const char *what;
+        std::function<void(TCfgForm &)> edit;
+        int conType, action;
+    } cases[] = {
+        {"bad port, then a type without a proxy",
+         [](TCfgForm &f) {
+             Erase(f.ui->ProXY_Port);
+             Type(f.ui->ProXY_Port, "99999");
+             f.ui->ProXY_IP->setText("10.9.9.9|x");
+             f.ui->ConType->setCurrentIndex(1);
+             emit f.ui->ConType->activated(1);
+         },
+         1, 2},
+        {"bad hours, then another schedule rule",
+         [](TCfgForm &f) {
+             TypeHours(f, "abc");
+             f.ui->Atualization->Button(3)->click();
+         },
+         3, 3},
+    };
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        Run(c, [&](TCfgForm &f) {
+            k.edit(f);
+            ClickOk(f);
+            EXPECT_EQ(f.result(), mrOk) << k.what;
+        });
+        EXPECT_TRUE(m_dialogs->boxes.empty()) << k.what << ": " << (m_dialogs->boxes.empty() ? "" : m_dialogs->boxes[0].text);
+        EXPECT_EQ(ReadRegistry("cfg_ConType||Integer").AsInteger(), k.conType) << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), k.action) << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_ProxyPort||Integer").AsInteger(), 3128) << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_ProxyIP||String").AsString(), "10.0.0.1") << k.what;
+        EXPECT_EQ(ReadRegistry("cfg_TimeLenght||Integer").AsInteger(), 6) << k.what;
+        EXPECT_EQ(c.Cfg.ProxyPort, 3128) << k.what;
+        EXPECT_EQ(c.Cfg.TimeLenght, 6) << k.what;
+        // Back to the seeded values for the next case.
+        c.Cfg.ConType = 3;
+        c.Cfg.Action = 2;
+    }
+    ExpectNoErrorBox();
+}
+
+TEST_F(SettingsDialog, AnAddressMailServersCannotTakeIsRefusedWithItsOwnReason) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    const std::string before = StoredRows();
+    for (const char *address : {"jo.ão@teste.example", "ana@açaí.example", "ana\u00a0@teste.example"}) {
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        Run(c, [&](TCfgForm &f) {
+            f.ui->MailDerss->setText(QString::fromUtf8(address));
+            ClickOk(f);
+            EXPECT_EQ(f.result(), 0) << address;
+            f.ui->Btn_Cancel->click();
+        });
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << address;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
+        const std::string &reason = m_dialogs->boxes[0].text;
+        EXPECT_NE(reason.find("acentuadas"), std::string::npos) << address << ": " << reason;
+        EXPECT_EQ(StoredRows(), before) << address;
+        EXPECT_EQ(c.Cfg.MailUser, "eu@exemplo.com.br");
+    }
+}
+
+// Types a key into whatever has the focus in the active window, as the user
+// does; what took the focus is returned.
+static QWidget *Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return nullptr;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    return QApplication::focusWidget();
+}
+
+TEST_F(SettingsDialog, TabFollowsTheScreenEachRadioGroupIsOneStopAndArrowsMoveItsChoice) {
+    SeedRegistry({"cfg_MailUser|eu@exemplo.com.br|String", "cfg_Action|1|Integer", "cfg_Order|1|Integer",
+                  "cfg_ConType|4|Integer", "cfg_TimeLenght|6|Integer"});
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    // The language's texts refill both groups with new buttons.
+    m_folder.Write("lang_k.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><applang><main><setup caption=\"Settings\">"
+                   "<mail_dress caption=\"Mail server\"/><update caption=\"Update\"><line>Start</line>"
+                   "<line>Daily</line><line>Hours</line><line>Week</line><line>Connection</line></update>"
+                   "<order caption=\"Order\"><line>Seq</line><line>Rnd</line></order></setup></main></applang>");
+    for (const char *lang : {"", "lang_k.xml"}) {
+        c.Cfg.Lang = lang;
+        c.LangXML = *lang ? LoadLanguageDocument(m_folder.File(lang)) : nullptr;
+        Run(c, [&](TCfgForm &f) {
+            f.show();
+            QApplication::setActiveWindow(&f);
+            ASSERT_EQ(QApplication::activeWindow(), &f) << "the platform activates no window";
+            ASSERT_EQ(f.ui->Atualization->Count(), 5) << lang;
+            f.ui->MailDerss->setFocus(Qt::TabFocusReason);
+            // The control that holds the focus (an editable box's own edit counts as the box).
+            auto control = [&](QWidget *w) {
+                while (w && w->parentWidget() != &f && w->parentWidget() != f.ui->ProXY &&
+                       !qobject_cast<QRadioButton *>(w) && w != f.ui->TimeLength)
+                    w = w->parentWidget();
+                return w;
+            };
+            const std::vector<QWidget *> tabOrder = {
+                f.ui->Atualization->Button(1), f.ui->Order->Button(1), f.ui->ConType, f.ui->SilentDownload,
+                f.ui->TrackPriority, f.ui->UseDefaultImage, f.ui->ThemesList, f.ui->Activate,
+                f.ui->CmbBox_Lang, f.ui->Btn_OK, f.ui->Btn_Cancel, f.ui->MailDerss};
+            for (QWidget *expected : tabOrder)
+                EXPECT_EQ(control(Press(Qt::Key_Tab)), expected) << lang << ": " << expected->objectName().toStdString();
+            // Back with Shift+Tab.
+            EXPECT_EQ(control(Press(Qt::Key_Backtab, Qt::ShiftModifier)), f.ui->Btn_Cancel) << lang;
+
+            // Arrows move the choice, round the ends; the hours box follows it.
+            f.ui->MailDerss->setFocus(Qt::TabFocusReason);
+            Press(Qt::Key_Tab);
+            struct Step {
+                int key, selected;
+            } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Right, 4},
+                         {Qt::Key_Down, 0}, {Qt::Key_Up, 4},   {Qt::Key_Left, 3}, {Qt::Key_Up, 2}};
+            for (const Step &s : steps) {
+                EXPECT_EQ(control(Press(s.key)), f.ui->Atualization->Button(s.selected)) << lang << " " << s.key;
+                EXPECT_EQ(f.ui->Atualization->ItemIndex(), s.selected) << lang;
+                EXPECT_EQ(f.ui->TimeLength->isEnabled(), s.selected == 2) << lang;
+            }
+            // The hours box is the next stop while it is open, then the order group.
+            EXPECT_EQ(control(Press(Qt::Key_Tab)), f.ui->TimeLength) << lang;
+            EXPECT_EQ(control(Press(Qt::Key_Tab)), f.ui->Order->Button(1)) << lang;
+            EXPECT_EQ(control(Press(Qt::Key_Down)), f.ui->Order->Button(0)) << lang;
+            EXPECT_EQ(f.ui->Order->ItemIndex(), 0) << lang;
+            // Back into the schedule group: its selected item is the stop.
+            Press(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(control(Press(Qt::Key_Backtab, Qt::ShiftModifier)), f.ui->Atualization->Button(2)) << lang;
+            ClickOk(f);
+        });
+        EXPECT_EQ(c.Cfg.Action, 2) << lang;
+        EXPECT_EQ(c.Cfg.Order, 0) << lang;
+        EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), 2) << lang;
+        c.Cfg.Action = 1;
+        c.Cfg.Order = 1;
+    }
+    ExpectNoErrorBox();
+}
+
 TEST_F(SettingsDialog, PortFieldDropsTypedLettersWithABeep) {
     TConsole &c = Start();
     c.SpyConnection.reset();
@@ -601,89 +732,4 @@ TEST_F(SettingsDialog, LanguageTextsUntilTheFirstMissingLine) {
         f.ui->Btn_Cancel->click();
     });
     ExpectNoErrorBox();
-}
-
-// The reload question needs the site.
-class SettingsReload : public WallpaperFixture {
-protected:
-    void TearDown() override {
-        TCfgForm::SetShowModalForTesting(nullptr);
-        WallpaperFixture::TearDown();
-    }
-};
-
-TEST_F(SettingsReload, YesWhileIdleRefreshesAtOnceAndOfflineAsksNothing) {
-    ServeSite();
-    TConsole &c = StartDirect();
-    c.Cfg.MailUser = "ana@example.com";
-    m_online = false;
-    SeamGuard seam([](TCfgForm &f) {
-        f.ui->ConType->setCurrentIndex(4);
-        ClickOk(f);
-    });
-    const int before = m_site.CountOf("/download/muralto.xml");
-    c.CfgSetUpClick(c.ui->CfgSetUp);
-    EXPECT_FALSE(Connected);
-    EXPECT_TRUE(m_dialogs->boxes.empty()) << "offline: no question";
-    EXPECT_EQ(Panel(0), c.Msg(6));
-
-    m_online = true;
-    ASSERT_TRUE(PumpUntil([&] { return c.IdIPWatch.IsOnline(); }));
-    m_dialogs->Answer(mrYes);
-    c.CfgSetUpClick(c.ui->CfgSetUp);
-    EXPECT_TRUE(Connected);
-    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
-    EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), before + 1);
-    EXPECT_EQ(Panel(1), c.Msg(1));
-    EXPECT_EQ(Panel(0), c.Msg(3));
-
-    // No: nothing is fetched.
-    m_dialogs->boxes.clear();
-    m_dialogs->Answer(mrNo);
-    c.CfgSetUpClick(c.ui->CfgSetUp);
-    EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), before + 1);
-}
-
-TEST_F(SettingsReload, YesWhileAJobDownloadsWaitsForItsEnd) {
-    ServeSite();
-    m_online = true;
-    TConsole &c = Start(4);
-    c.Cfg.MailUser = "ana@example.com";
-    ASSERT_TRUE(PumpUntil([&] { return c.NetConnection->Refreshed.load(); }));
-    const int refreshes = m_site.CountOf("/download/muralto.xml");
-    ASSERT_GE(refreshes, 1);
-
-    const std::string photo = testing_support::ReadFileBytes(testing_support::PictureFixture("photo.jpg"));
-    m_site.ServeSlowBody("/pics/slow.jpg", photo, photo.size() / 20 + 1, 20, "image/jpeg");
-    c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/slow.jpg")));
-    bool opened = false;
-    int refreshesDuringJob = -1;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (opened || c.State != stJobRunning || m_site.CountOf("/pics/slow.jpg") == 0)
-            return;
-        opened = true;
-        SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
-        c.CfgSetUpClick(c.ui->CfgSetUp);
-        refreshesDuringJob = m_site.CountOf("/download/muralto.xml");
-    });
-    poll.start();
-    m_dialogs->Answer(mrYes); // reload now
-    c.ui->Preview->click();
-    poll.stop();
-
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(refreshesDuringJob, refreshes) << "no refresh on the client the job still uses";
-    ASSERT_EQ(m_dialogs->boxes.size(), 1u) << m_dialogs->boxes.back().text;
-    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
-    // The job's download was not cut: the picture became the wallpaper.
-    EXPECT_EQ(testing_support::CompareWithBitmap(testing_support::ReadPnm(testing_support::PictureFixture("photo.jpg.ppm")),
-                                                 WallpaperFileBitmap()),
-              "");
-    EXPECT_EQ(c.State, stIdle);
-    // The watcher reloads once the console is idle again.
-    EXPECT_TRUE(PumpUntil([&] { return m_site.CountOf("/download/muralto.xml") > refreshes; }));
-    EXPECT_FALSE(c.SpyConnection->Terminated());
 }

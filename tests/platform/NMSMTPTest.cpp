@@ -143,6 +143,68 @@ TEST_F(NMSMTPTest, NonAsciiPictureNameGoesInBothForms) {
     EXPECT_NE(mails[0].raw.find("filename=\"praia tr__s.jpg\""), std::string::npos);
 }
 
+// Every line of the mail as it arrived, CR LF removed.
+static std::vector<std::string> RawLines(const std::string &raw) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; start < raw.size(); start = end + 2) {
+        end = raw.find("\r\n", start);
+        if (end == std::string::npos)
+            end = raw.size();
+        lines.push_back(raw.substr(start, end - start));
+    }
+    return lines;
+}
+
+static std::string Repeated(const std::string &text, std::size_t bytes) {
+    std::string out;
+    while (out.size() + text.size() <= bytes)
+        out += text;
+    return out;
+}
+
+TEST_F(NMSMTPTest, LongPictureNamesAndHeadersArriveInLinesOfAtMost78Characters) {
+    // Names up to what a file system holds (255 bytes), and a long sender name.
+    const std::string names[] = {
+        Repeated("ação ", 240) + ".jpg",
+        Repeated("São João ", 200) + "x.jpeg",
+        Repeated("日本の海", 240) + ".jpg",
+        Repeated("🌅", 248) + ".jpg",
+        std::string(240, 'a') + ".jpg",
+        Repeated("praia longa ", 240) + ".jpg",
+        "Praia do Forte, Bahia - a família toda.jpg",
+    };
+    const std::string sender = Repeated("Maria da Conceicao ", 120);
+    for (const std::string &name : names) {
+        ASSERT_LE(name.size(), 255u);
+        const std::string picture = m_dir.File(name);
+        testing_support::WriteFileBytes(picture, "JPEG");
+        m_smtp.PostMessage().Attachments = {picture};
+        m_smtp.PostMessage().ToAddress = {"bia@example.test"};
+        m_smtp.PostMessage().FromName = sender;
+        m_smtp.Connect();
+        EXPECT_NO_THROW(m_smtp.SendMail()) << name;
+        m_smtp.Disconnect();
+    }
+    const auto mails = m_peer.Mails();
+    ASSERT_EQ(mails.size(), std::size(names));
+    for (std::size_t i = 0; i < mails.size(); ++i) {
+        const ReceivedMail &mail = mails[i];
+        ASSERT_EQ(mail.parts.size(), 2u) << names[i];
+        EXPECT_EQ(mail.parts[1].filename, names[i]);
+        EXPECT_EQ(mail.parts[1].payload, "JPEG");
+        EXPECT_EQ(mail.Header("From"), sender + " <ana@example.test>");
+        for (const std::string &line : RawLines(mail.raw)) {
+            // libcurl writes this header itself, boundary and all.
+            if (line.rfind("Content-Type: multipart/mixed; boundary=", 0) == 0)
+                continue;
+            EXPECT_LE(line.size(), 78u) << names[i] << ": " << line;
+        }
+    }
+    // The long names came as numbered continuations.
+    EXPECT_NE(mails[0].raw.find("filename*0*=UTF-8''a%C3%A7%C3%A3o%20"), std::string::npos);
+    EXPECT_NE(mails[0].raw.find("filename*1*="), std::string::npos);
+}
+
 TEST_F(NMSMTPTest, RefusedRecipientIsReportedAndNothingIsDelivered) {
     m_smtp.PostMessage().ToAddress = {"unknown@example.test"};
     m_smtp.Connect();
@@ -177,6 +239,7 @@ TEST_F(NMSMTPTest, AddressesAndHeaderValuesThatCouldAddCommandsOrHeadersAreRefus
         {"sender name with a header", [](TPostMessage &m) { m.FromName = "ana\r\nBcc: eva@example.test"; }},
         {"subject with a header", [](TPostMessage &m) { m.Subject = "Oi\r\nBcc: eva@example.test"; }},
         {"date with a header", [](TPostMessage &m) { m.Date = "hoje\nBcc: eva@example.test"; }},
+        {"recipient longer than a line", [](TPostMessage &m) { m.ToAddress = {std::string(990, 'b') + "@example.test"}; }},
     };
     m_smtp.Connect();
     const std::size_t sessions = m_peer.Greetings().size();

@@ -2,7 +2,10 @@
 
 #include "platform/net/WebAddress.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -33,13 +36,32 @@ protected:
     QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
 };
 
-// A view whose pages' new windows open in itself.
+// A view whose pages' new windows open in itself, and whose context menu
+// offers only moving through the history, reloading and copying: the engine's
+// own menu would also show a page's source, save it or open a link elsewhere.
 class TSingleView : public QWebEngineView {
 public:
     using QWebEngineView::QWebEngineView;
 
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
+
+    void contextMenuEvent(QContextMenuEvent *event) override {
+        const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+            menu->addAction(pageAction(action));
+        const bool selection = request && !request->selectedText().isEmpty();
+        const bool link = request && request->linkUrl().isValid();
+        if (selection || link)
+            menu->addSeparator();
+        if (selection)
+            menu->addAction(pageAction(QWebEnginePage::Copy));
+        if (link)
+            menu->addAction(pageAction(QWebEnginePage::CopyLinkToClipboard));
+        menu->popup(event->globalPos());
+    }
 };
 
 class TWebEngineBrowser : public IWebBrowser {

@@ -8,7 +8,6 @@
 
 int main(int argc, char **argv) {
     RegisterConsoleVersion();
-    platform::PrepareWebEngine();
     platform::TApplication app(argc, argv);
     platform::SetWebBrowserFactory(platform::CreateLoadedWebBrowser);
     platform::SetDialogs(platform::CreateQtDialogs());

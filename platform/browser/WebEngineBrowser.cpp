@@ -2,7 +2,12 @@
 
 #include "platform/net/WebAddress.h"
 
+#include <QContextMenuEvent>
+#include <QLoggingCategory>
+#include <QMenu>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -33,14 +38,60 @@ protected:
     QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
 };
 
-// A view whose pages' new windows open in itself.
+// A view whose pages' new windows open in itself, and whose context menu
+// offers only moving through the history, reloading and copying: the engine's
+// own menu would also show a page's source, save it or open a link elsewhere.
 class TSingleView : public QWebEngineView {
 public:
     using QWebEngineView::QWebEngineView;
 
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
+
+    void contextMenuEvent(QContextMenuEvent *event) override {
+        const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+            menu->addAction(pageAction(action));
+        const bool selection = request && !request->selectedText().isEmpty();
+        const bool link = request && request->linkUrl().isValid();
+        if (selection || link)
+            menu->addSeparator();
+        if (selection)
+            menu->addAction(pageAction(QWebEnginePage::Copy));
+        if (link)
+            menu->addAction(pageAction(QWebEnginePage::CopyLinkToClipboard));
+        menu->popup(event->globalPos());
+    }
 };
+
+// The engine (Qt WebEngine 6.4) writes a report when it starts, in the
+// category "qt.webenginecontext" at the info level, and reads the format of
+// the shared OpenGL context for it without checking that there is one: drawing
+// in software there is none, so that report is kept off (whatever other rules
+// say); every other category is left to the filter installed before.
+QLoggingCategory::CategoryFilter g_earlierLogFilter = nullptr;
+
+void EngineLogFilter(QLoggingCategory *category) {
+    if (g_earlierLogFilter)
+        g_earlierLogFilter(category);
+    if (std::strcmp(category->categoryName(), "qt.webenginecontext") == 0)
+        category->setEnabled(QtInfoMsg, false);
+}
+
+// Once, before the first view: the view draws with the scene graph's software
+// renderer and the engine composites its pages without a GPU, so no OpenGL
+// driver is ever loaded, and the window that holds the view keeps its plain
+// surface: adding the view does not make that window again.
+void DrawInSoftware() {
+    static const bool done = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        g_earlierLogFilter = QLoggingCategory::installFilter(EngineLogFilter);
+        return true;
+    }();
+    (void)done;
+}
 
 class TWebEngineBrowser : public IWebBrowser {
 public:
@@ -106,6 +157,7 @@ std::unique_ptr<IWebBrowser> CreateWebEngineBrowser(QWidget *parent, bool offThe
     const std::string problem = WebEngineStartProblem();
     if (!problem.empty())
         throw EWebBrowserUnavailable(problem);
+    DrawInSoftware();
     return std::make_unique<TWebEngineBrowser>(parent, offTheRecord);
 }
 

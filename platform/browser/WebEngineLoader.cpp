@@ -2,12 +2,9 @@
 
 #include "platform/AppPath.h"
 
-#include <QCoreApplication>
 #include <QLibrary>
 
 namespace platform {
-
-void PrepareWebEngine() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 std::unique_ptr<IWebBrowser> CreateLoadedWebBrowser(QWidget *parent) {
     // Loaded once and kept for the rest of the run.

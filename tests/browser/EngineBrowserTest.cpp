@@ -18,8 +18,10 @@
 #include "platform/gui/Application.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -60,6 +62,7 @@ protected:
         m_site.Serve("/a.html", Page("a", FullLink("/b.html")), "text/html");
         m_site.Serve("/b.html", Page("b", "<p>b</p>"), "text/html");
         m_site.Serve("/blank.html", Page("blank", FullLink("/b.html", "_blank")), "text/html");
+        m_site.Serve("/text.html", Page("text", "<p style=\"margin:0;font-size:80px\">some text</p>"), "text/html");
     }
     void TearDown() override {
         m_console.reset();
@@ -94,6 +97,37 @@ protected:
             << "at " << Location() << ", box " << UrlBox() << ", panel " << Panel(1);
     }
     QWebEngineView *View() const { return static_cast<QWebEngineView *>(m_console->WebBrowser->View()); }
+
+    // Right-clicks the page at a point as the user does and waits for the
+    // view's context menu; empty when none pops up.
+    QMenu *ContextMenu(const QPoint &at) {
+        QWidget *surface = View()->focusProxy() ? View()->focusProxy() : View();
+        QMenu *menu = nullptr;
+        PumpUntil([&] {
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, surface->mapToGlobal(at), Qt::RightButton,
+                                  type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(surface, &click);
+            }
+            return PumpUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 500);
+        });
+        return menu;
+    }
+    // The page actions a menu offers, in order; an entry that is none of them
+    // counts as NoWebAction.
+    std::vector<QWebEnginePage::WebAction> Offered(const QMenu &menu) const {
+        std::vector<QWebEnginePage::WebAction> offered;
+        for (QAction *entry : menu.actions()) {
+            if (entry->isSeparator())
+                continue;
+            QWebEnginePage::WebAction which = QWebEnginePage::NoWebAction;
+            for (int a = 0; a < QWebEnginePage::WebActionCount; ++a)
+                if (View()->pageAction(QWebEnginePage::WebAction(a)) == entry)
+                    which = QWebEnginePage::WebAction(a);
+            offered.push_back(which);
+        }
+        return offered;
+    }
 
     testing_support::TempDir m_folder;
     testing_support::ScopedConfigHome m_configHome;
@@ -187,6 +221,49 @@ TEST_F(EngineBrowser, ANewWindowOpensInTheSameView) {
                             [](QWidget *w) { return qobject_cast<QWebEngineView *>(w) != nullptr; }),
               0);
     (void)c;
+}
+
+// The view's own menu offers moving through the history, reloading and
+// copying, and nothing that shows a page's source, saves it or opens a link.
+TEST_F(EngineBrowser, TheContextMenuOffersOnlyNavigationAndCopying) {
+    using A = QWebEnginePage::WebAction;
+    struct Case {
+        const char *page;
+        const char *script;
+        std::vector<A> offered;
+    };
+    const Case cases[] = {
+        {"/text.html", "", {A::Back, A::Forward, A::Reload}},
+        {"/text.html", "getSelection().selectAllChildren(document.body);", {A::Back, A::Forward, A::Reload, A::Copy}},
+        {"/a.html", "", {A::Back, A::Forward, A::Reload, A::CopyLinkToClipboard}},
+    };
+    Start();
+    for (const Case &c : cases) {
+        Go(Url(c.page));
+        bool ran = false;
+        View()->page()->runJavaScript(c.script, [&](const QVariant &) { ran = true; });
+        ASSERT_TRUE(PumpUntil([&] { return ran; }));
+        QMenu *menu = ContextMenu(QPoint(30, 40));
+        ASSERT_NE(menu, nullptr) << c.page << " " << c.script;
+        EXPECT_EQ(Offered(*menu), c.offered) << c.page << " " << c.script;
+        menu->close();
+        PumpUntil([] { return false; }, 100);
+    }
+}
+
+TEST_F(EngineBrowser, TheContextMenuCopiesALinkAddress) {
+    Start();
+    Go(Url("/a.html"));
+    QApplication::clipboard()->clear();
+    QMenu *menu = ContextMenu(QPoint(30, 40));
+    ASSERT_NE(menu, nullptr);
+    QAction *copyLink = View()->pageAction(QWebEnginePage::CopyLinkToClipboard);
+    ASSERT_TRUE(menu->actions().contains(copyLink));
+    copyLink->trigger();
+    menu->close();
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::clipboard()->text() == QString::fromStdString(Url("/b.html")); }))
+        << QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(Location(), Url("/a.html"));
 }
 
 TEST(WebEngineStart, AsRootOnlyWithTheSandboxSwitchedOff) {

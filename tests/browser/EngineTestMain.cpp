@@ -1,6 +1,6 @@
-// The main of the browser-engine tests: the engine's start-up attribute, the
-// real browser (off the record, so nothing is written under the home folder)
-// installed for the console, Qt's offscreen platform. As root the engine
+// The main of the browser-engine tests: the real browser (off the record, so
+// nothing is written under the home folder) installed for the console, Qt's
+// offscreen platform. As root the engine
 // needs its sandbox switched off, which only tests and the run script do.
 
 #include "platform/browser/WebEngineBrowser.h"
@@ -17,7 +17,6 @@ int main(int argc, char **argv) {
     setenv("MURALTO_DESKTOP", "none", 0);
     if (::geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    platform::PrepareWebEngine();
     platform::TApplication app(argc, argv);
     platform::SetWebBrowserFactory(
         [](QWidget *parent) { return platform::CreateWebEngineBrowser(parent, true); });

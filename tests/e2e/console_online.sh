@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Starts the console program with the "high speed" connection type against a
 # site on 127.0.0.1 and checks that, once online, its embedded browser asks the
-# site for the home page; then ends it. Needs a network interface that is up
-# (the connection type's online test) and an X server.
+# site for the home page and shows it in the window, and that the window the X
+# server had at start is still the console's window then (not destroyed and
+# made again when the browser came up); then ends it. Needs a network
+# interface that is up (the connection type's online test) and an X server.
+#
+# Usage: console_online.sh PROGRAM WINDOW_COLOUR (the helper that counts a
+# window's pixels of one colour)
 set -u
 program="$1"
+window_colour="$2"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 ip -4 -o addr show scope global 2>/dev/null | grep -q inet || { echo "no network interface is up"; exit 77; }
 python=/usr/bin/python3
@@ -25,7 +31,9 @@ settings="<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 <banner><url>http://$site/</url><picture>http://$site/imagens/banner.gif</picture></banner></muralto>"
 echo "$settings" >"$work/site/download/muralto.xml"
 echo "$settings" >"$work/program/muralto.xml"
-echo "<html><body>home</body></html>" >"$work/site/index.html"
+# A page of one colour that nothing else in the window has.
+page_colour=1e90c8
+echo "<html><body style=\"background:#$page_colour\">home</body></html>" >"$work/site/index.html"
 echo "ok" >"$work/site/users/accesscount.php"
 cp "$(dirname "$program")/banner.gif" "$work/site/imagens/banner.gif"
 cp "$(dirname "$program")/banner.gif" "$work/program/banner.gif"
@@ -45,13 +53,41 @@ for _ in $(seq 1 50); do grep -q "Serving" "$work/server.log" 2>/dev/null && bre
 
 MURALTO_DESKTOP=none "$work/program/muralto" >"$work/log" 2>&1 &
 pid=$!
-for _ in $(seq 1 300); do
+
+# The console's mapped top-level window as the X server has it.
+console_window() {
+    local id
+    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Muralto.*/\1/p'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
+    done
+}
+first=""
+requested=""
+deadline=$((SECONDS + 40))
+while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -z "$first" ] && first=$(console_window)
     # The browser speaks HTTP/1.1; the console's own client HTTP/1.0.
-    if grep -q '"GET / HTTP/1.1"' "$work/server.log"; then
+    if [ -z "$requested" ] && grep -q '"GET / HTTP/1.1"' "$work/server.log"; then
         echo "home page requested by the browser"
-        exit 0
+        requested=yes
+        [ -n "$first" ] || { echo "no console window before the browser came up"; exit 1; }
+    fi
+    if [ -n "$requested" ]; then
+        now=$(console_window)
+        shown=0
+        [ -n "$now" ] && shown=$("$window_colour" "$now" "$page_colour" 2>/dev/null || echo 0)
+        if [ "${shown:-0}" -gt 10000 ]; then
+            echo "home page shown in the window ($shown pixels)"
+            if [ "$now" != "$first" ]; then
+                echo "the console's window was made again: $first at start, $now with the page"
+                exit 1
+            fi
+            echo "the window kept its id $first"
+            exit 0
+        fi
     fi
     kill -0 "$pid" 2>/dev/null || { echo "console exited early"; cat "$work/log"; exit 1; }
-    sleep 0.1
+    sleep 0.02
 done
-echo "no home page request within 30 s"; cat "$work/server.log"; tail -20 "$work/log"; exit 1
+[ -n "$requested" ] && echo "the home page was not shown within 40 s" || echo "no home page request within 40 s"
+cat "$work/server.log"; tail -20 "$work/log"; exit 1

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts the console offline on a real X server and checks, once its main
+# window is shown, that no OpenGL driver is mapped into the process (read from
+# /proc) and that no browser-engine process runs: an offline start needs
+# neither. Then ends it.
+set -u
+program="$1"
+[ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
+command -v xwininfo >/dev/null || { echo "xwininfo missing"; exit 77; }
+work=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work"
+cp "$program" "$work/muralto"
+cp "$(dirname "$program")/libmuralto_browser.so" "$(dirname "$program")/muralto.xml" "$(dirname "$program")/banner.gif" \
+    "$work/" 2>/dev/null
+
+# A fresh registry store: the connection type "none", so the start is offline.
+MURALTO_DESKTOP=none "$work/muralto" >"$work/log" 2>&1 &
+pid=$!
+for _ in $(seq 1 200); do
+    xwininfo -root -children 2>/dev/null | grep -q '"Muralto' && break
+    kill -0 "$pid" 2>/dev/null || { echo "console exited early"; cat "$work/log"; exit 1; }
+    sleep 0.05
+done
+xwininfo -root -children 2>/dev/null | grep -q '"Muralto' || { echo "no console window within 10 s"; exit 1; }
+# What the start loads has been loaded once the window is up; give it a moment.
+sleep 1
+# The toolkit links the GL dispatch libraries (libGLX, libEGL) into every
+# program; a driver is a vendor library behind them (libGLX_mesa, ...), a DRI
+# driver, or the compiler library the software driver brings.
+drivers=$(grep -oE '/[^ ]*/(libGLX_|libEGL_|libLLVM)[^/ ]*\.so[^ ]*|/[^ ]*/dri/[^ ]*' "/proc/$pid/maps" | sort -u)
+if [ -n "$drivers" ]; then
+    echo "the offline start loaded OpenGL:"
+    echo "$drivers"
+    exit 1
+fi
+echo "no OpenGL driver in the process"
+if pgrep -P "$pid" -f QtWebEngineProcess >/dev/null; then
+    echo "a browser-engine process runs after an offline start"
+    exit 1
+fi
+echo "no browser-engine process"

@@ -97,13 +97,16 @@ protected:
             << "at " << Location() << ", box " << UrlBox() << ", panel " << Panel(1);
     }
     QWebEngineView *View() const { return static_cast<QWebEngineView *>(m_console->WebBrowser->View()); }
+    // The widget the engine draws in, which it replaces while a page loads:
+    // taken anew at every try, never kept across events.
+    QWidget *Surface() const { return View()->focusProxy() ? View()->focusProxy() : View(); }
 
     // Right-clicks the page at a point as the user does and waits for the
     // view's context menu; empty when none pops up.
     QMenu *ContextMenu(const QPoint &at) {
-        QWidget *surface = View()->focusProxy() ? View()->focusProxy() : View();
         QMenu *menu = nullptr;
         PumpUntil([&] {
+            QWidget *surface = Surface();
             for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                 QMouseEvent click(type, at, surface->mapToGlobal(at), Qt::RightButton,
                                   type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
@@ -177,8 +180,8 @@ TEST_F(EngineBrowser, ARefusedPortDoesNotEnterTheHistory) {
 TEST_F(EngineBrowser, AHoveredLinkReachesTheActivityPanel) {
     TConsole &c = Start();
     Go(Url("/a.html"));
-    QWidget *surface = View()->focusProxy() ? View()->focusProxy() : View();
     ASSERT_TRUE(PumpUntil([&] {
+        QWidget *surface = Surface();
         const QPoint at(40 + std::rand() % 20, 40);
         QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &move);
@@ -206,9 +209,9 @@ TEST_F(EngineBrowser, PagesCannotLeaveTheWeb) {
 TEST_F(EngineBrowser, ANewWindowOpensInTheSameView) {
     TConsole &c = Start();
     Go(Url("/blank.html"));
-    QWidget *surface = View()->focusProxy() ? View()->focusProxy() : View();
     const QPoint at(50, 50);
     ASSERT_TRUE(PumpUntil([&] {
+        QWidget *surface = Surface();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent click(type, at, surface->mapToGlobal(at), Qt::LeftButton,
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);

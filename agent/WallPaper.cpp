@@ -55,12 +55,19 @@ std::string TWallPaper::Msg(int line) const { return m_host.Messages().Line(line
 void TWallPaper::Execute() {
     const TConfig &cfg = m_host.Cfg();
     const TEntryPicture entry{cfg.CurrentIMG, cfg.CurrentImgPos};
-    const TJobResult result = Run();
-    if (!result.error)
-        return;
-    const TJobErrorKind kind = JobErrorKindOf(result.error->ClassName());
-    if (kind != TJobErrorKind::jeOther) // a closed connection waits for the next due rule
-        TAppRecovery(m_host, *this).Handle(*result.error, entry);
+    try {
+        const TJobResult result = Run();
+        if (!result.error)
+            return;
+        const TJobErrorKind kind = JobErrorKindOf(result.error->ClassName());
+        if (kind != TJobErrorKind::jeOther) // a closed connection waits for the next due rule
+            TAppRecovery(m_host, *this).Handle(*result.error, entry);
+    } catch (const EFCreateError &e) {
+        // "wallpaper.bmp" could not be written (a full or read-only folder), in
+        // this run or in a retry of its recovery: reported like any error, and
+        // the job ends as a failed change, whoever started it.
+        TAppRecovery(m_host, *this).Handle(e, entry);
+    }
 }
 
 TJobResult TWallPaper::Run(bool defaultPicture) {

@@ -78,8 +78,6 @@ bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) 
     return true;
 }
 
-void ApplyWallpaperFile(const std::string &file) { platform::SetDesktopWallpaper(file); }
-
 void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work) {
     platform::SetDesktopWallpaper(file, work);
 }

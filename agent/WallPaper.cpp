@@ -218,10 +218,13 @@ void TWallPaper::Apply(TRun &run) {
     // Nothing decoded by this run: the desktop, the file and the record stay.
     if (!run.haveDecoded || run.decoded.Empty())
         return;
-    TBitmap &work = m_host.WallBitmap();
-    work = std::move(run.decoded);
-    WriteWallpaperFile(work, WallpaperFile);
-    ApplyWallpaperFile(WallpaperFile, work);
+    // The downloaded data has been decoded: only the picture is held from here on.
+    run.stream = TMemoryStream();
+    WriteWallpaperFile(run.decoded, WallpaperFile);
+    ApplyWallpaperFile(WallpaperFile, run.decoded);
+    // Nothing uses the picture once the desktop shows it: an idle agent holds
+    // none, and the next change decodes its picture without this one beside it.
+    run.decoded.Clear();
 
     // The change is recorded before any text is formatted, so a text that
     // cannot be built never loses it.

@@ -82,7 +82,6 @@ public:
     const std::vector<std::string> &Images() const override { return m_images; }
     platform::TIdHTTP &HTTPc() override { return m_http; }
     const TMessageTable &Messages() const override { return m_messages; }
-    platform::TBitmap &WallBitmap() override { return m_bitmap; }
     std::uint8_t State() const override { return m_state; }
     void SetState(std::uint8_t state) override { m_state = state; }
     std::string &RequestedImage() override { return m_requested; }
@@ -100,14 +99,11 @@ public:
     bool Ending() const override { return false; }
     void RequestEnd() override {}
 
-    const platform::TBitmap &Bitmap() const { return m_bitmap; }
-
 private:
     TConfig m_cfg;
     std::vector<std::string> m_images;
     platform::TIdHTTP m_http;
     TMessageTable m_messages{std::vector<std::string>(57, "%s")};
-    platform::TBitmap m_bitmap;
     std::uint8_t m_state = stIdle;
     std::string m_requested;
     bool m_themeTried = false;
@@ -123,7 +119,7 @@ int Agent(const char *picture, const char *out) {
         return 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("seconds=%.4f idle_kb=%ld peak_kb=%ld bitmap_bytes=%zu\n", seconds, idle, StatusKb("VmHWM"),
-                host.Bitmap().ByteSize());
+                static_cast<std::size_t>(std::ifstream(out, std::ios::binary | std::ios::ate).tellg()) - 54);
     return 0;
 }
 

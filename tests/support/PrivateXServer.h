@@ -24,6 +24,8 @@ public:
 
     // The colour the root window shows at (x, y), as r, g, b; false on failure.
     bool RootPixel(int x, int y, std::uint8_t rgb[3]) const;
+    // What the whole root window shows; empty on failure.
+    RgbPicture RootPicture() const;
 
 private:
     int m_pid = -1;

@@ -37,6 +37,7 @@ bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBi
 
 // Writes the work bitmap as the bitmap file (temporary file renamed over the
 // old one; EFCreateError when it cannot be written, the old file then stays).
+// The windows go on handling their events while it is written.
 // An empty work bitmap (no picture decoded yet) is never written: false, and
 // the caller hands nothing over and records nothing as applied.
 bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file);

@@ -1,5 +1,6 @@
 #include "platform/desktop/X11Wallpaper.h"
 
+#include "platform/EventPump.h"
 #include "platform/picture/Bitmap.h"
 
 #include <X11/Xatom.h>
@@ -189,7 +190,9 @@ bool SetRoot(Display *display, const TBitmap &picture) {
         return false;
     std::vector<char> pixels(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
     image->data = pixels.data();
-    Scale(picture, image, width, height, visual);
+    // The scaling of a large picture takes a while: the windows go on
+    // answering meanwhile. It touches only memory, never the connection.
+    RunWhileProcessingEvents([&] { Scale(picture, image, width, height, visual); });
 
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                         static_cast<unsigned>(depth));

@@ -6,6 +6,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <array>
@@ -158,6 +161,72 @@ void Scale(const TBitmap &picture, XImage *image, int width, int height, const V
     }
 }
 
+// The image's pixels in memory shared with the server (MIT-SHM), so that the
+// picture is not copied through the connection. Without the extension, or
+// when the server cannot reach our memory (another machine, another IPC
+// namespace), Image() is null and the caller sends the pixels itself.
+class SharedImage {
+public:
+    SharedImage(Display *display, Visual *visual, int depth, int width, int height) : m_display(display) {
+        if (!XShmQueryExtension(display))
+            return;
+        m_image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &m_info,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!m_image)
+            return;
+        m_info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(height),
+                              IPC_CREAT | 0600);
+        void *memory = m_info.shmid >= 0 ? shmat(m_info.shmid, nullptr, 0) : reinterpret_cast<void *>(-1);
+        if (memory == reinterpret_cast<void *>(-1)) {
+            if (m_info.shmid >= 0)
+                shmctl(m_info.shmid, IPC_RMID, nullptr);
+            Drop();
+            return;
+        }
+        m_info.shmaddr = m_image->data = static_cast<char *>(memory);
+        m_info.readOnly = False;
+        const int errors = g_xErrors;
+        XShmAttach(display, &m_info);
+        XSync(display, False);
+        // Removed now, the segment goes once both sides have let go of it.
+        shmctl(m_info.shmid, IPC_RMID, nullptr);
+        if (g_xErrors != errors) {
+            g_xErrors = errors;
+            shmdt(m_info.shmaddr);
+            Drop();
+        }
+    }
+    ~SharedImage() {
+        if (!m_image)
+            return;
+        XShmDetach(m_display, &m_info);
+        XSync(m_display, False);
+        shmdt(m_info.shmaddr);
+        Drop();
+    }
+    SharedImage(const SharedImage &) = delete;
+    SharedImage &operator=(const SharedImage &) = delete;
+
+    XImage *Image() const { return m_image; }
+    // Copies the image into the drawable; done when it returns.
+    void Put(Drawable drawable, GC gc) {
+        XShmPutImage(m_display, drawable, gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(m_image->width),
+                     static_cast<unsigned>(m_image->height), False);
+        XSync(m_display, False);
+    }
+
+private:
+    void Drop() {
+        m_image->data = nullptr;
+        XDestroyImage(m_image);
+        m_image = nullptr;
+    }
+
+    Display *m_display;
+    XShmSegmentInfo m_info{};
+    XImage *m_image = nullptr;
+};
+
 // The pixmap a property names, or None.
 Pixmap ReadPixmapProperty(Display *display, Window root, Atom property) {
     Atom type = None;
@@ -184,12 +253,17 @@ bool SetRoot(Display *display, const TBitmap &picture) {
     const int width = DisplayWidth(display, screen);
     const int height = DisplayHeight(display, screen);
 
-    XImage *image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!image)
-        return false;
-    std::vector<char> pixels(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-    image->data = pixels.data();
+    SharedImage shared(display, visual, depth, width, height);
+    XImage *image = shared.Image();
+    std::vector<char> pixels; // the pixels when they go through the connection
+    if (!image) {
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+        if (!image)
+            return false;
+        pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
+        image->data = pixels.data();
+    }
     // The scaling of a large picture takes a while: the windows go on
     // answering meanwhile. It touches only memory, never the connection.
     RunWhileProcessingEvents([&] { Scale(picture, image, width, height, visual); });
@@ -197,10 +271,14 @@ bool SetRoot(Display *display, const TBitmap &picture) {
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                         static_cast<unsigned>(depth));
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (shared.Image()) {
+        shared.Put(pixmap, gc);
+    } else {
+        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        image->data = nullptr; // the vector owns the pixels
+        XDestroyImage(image);
+    }
     XFreeGC(display, gc);
-    image->data = nullptr; // the vector owns the pixels
-    XDestroyImage(image);
 
     // The pixmap set before by a program following the same convention lives in
     // a connection kept for it; releasing that connection frees it.

@@ -169,12 +169,22 @@ TEST_F(BareX, EveryScreenPixelIsTheMeanOfThePicturePixelsItCovers) {
     };
     // The screen's size, shrunk by whole and broken ratios, cut at the sides or
     // at the top and bottom, enlarged, and shapes far from the screen's.
-    for (const Size size : {Size{64, 48}, Size{128, 96}, Size{200, 150}, Size{333, 97}, Size{97, 333}, Size{50, 70},
-                            Size{21, 10}, Size{1000, 40}, Size{5, 900}, Size{1, 1}}) {
+    const std::vector<Size> sizes = {{64, 48}, {128, 96}, {200, 150}, {333, 97}, {97, 333},
+                                     {50, 70}, {21, 10}, {1000, 40}, {5, 900}, {1, 1}};
+    for (const Size size : sizes) {
         const TBitmap picture = Noise(size.width, size.height, static_cast<unsigned>(size.width * 7919 + size.height));
         ASSERT_TRUE(SetX11RootPicture(picture)) << size.width << " x " << size.height;
         EXPECT_EQ(FirstDifference(CoveringAreaMeans(picture, kScreenWidth, kScreenHeight), m_server.RootPicture()), "")
             << size.width << " x " << size.height;
+    }
+    // A server that cannot share our memory gets the same pixels through the connection.
+    PrivateXServer unshared(kScreenWidth, kScreenHeight, false);
+    ASSERT_TRUE(unshared.Running());
+    for (const Size size : {sizes[2], sizes[5]}) {
+        const TBitmap picture = Noise(size.width, size.height, 7u);
+        ASSERT_TRUE(SetX11RootPicture(picture)) << size.width << " x " << size.height;
+        EXPECT_EQ(FirstDifference(CoveringAreaMeans(picture, kScreenWidth, kScreenHeight), unshared.RootPicture()), "")
+            << size.width << " x " << size.height << " without shared memory";
     }
 }
 

@@ -18,12 +18,16 @@ extern char **environ;
 
 namespace testing_support {
 
-PrivateXServer::PrivateXServer(int width, int height) {
+PrivateXServer::PrivateXServer(int width, int height, bool sharedMemory) {
     int fds[2];
     if (::pipe(fds) != 0)
         return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-nocursor", "-noreset"};
+    if (!sharedMemory) {
+        args.push_back("-extension");
+        args.push_back("MIT-SHM");
+    }
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());

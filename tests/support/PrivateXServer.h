@@ -14,7 +14,9 @@ namespace testing_support {
 
 class PrivateXServer {
 public:
-    PrivateXServer(int width, int height);
+    // sharedMemory false: a server without the MIT-SHM extension, as a
+    // server on another machine would behave.
+    PrivateXServer(int width, int height, bool sharedMemory = true);
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;

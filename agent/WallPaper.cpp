@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/FreedMemory.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
 #include "platform/net/IdHTTP.h"
@@ -218,13 +219,16 @@ void TWallPaper::Apply(TRun &run) {
     // Nothing decoded by this run: the desktop, the file and the record stay.
     if (!run.haveDecoded || run.decoded.Empty())
         return;
-    // The downloaded data has been decoded: only the picture is held from here on.
+    // The downloaded data and the file read have been decoded: only the
+    // picture is held from here on, and the memory they took goes back.
     run.stream = TMemoryStream();
+    ReturnFreedMemory();
     WriteWallpaperFile(run.decoded, WallpaperFile);
     ApplyWallpaperFile(WallpaperFile, run.decoded);
     // Nothing uses the picture once the desktop shows it: an idle agent holds
     // none, and the next change decodes its picture without this one beside it.
     run.decoded.Clear();
+    ReturnFreedMemory();
 
     // The change is recorded before any text is formatted, so a text that
     // cannot be built never loses it.

@@ -32,7 +32,6 @@ std::string RequestedImage;
 std::atomic<bool> OnConnectPending{true};
 std::atomic<bool> Refreshed{false};
 bool ThemeUrlTried = false;
-std::shared_ptr<TBitmap> WallBitmap = std::make_shared<TBitmap>();
 std::shared_ptr<TJPEGImage> JpegImage = std::make_shared<TJPEGImage>();
 
 const char *const SettingsFileName = "muralto.xml";

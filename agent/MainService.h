@@ -213,8 +213,8 @@ extern std::atomic<bool> OnConnectPending;
 extern std::atomic<bool> Refreshed;
 // The theme service was already chosen in the current job.
 extern bool ThemeUrlTried;
-// The work bitmap and the JPEG decoder of the job, kept between jobs.
-extern std::shared_ptr<platform::TBitmap> WallBitmap;
+// The JPEG decoder of the job, kept between jobs. The job holds its decoded
+// picture only until the change is recorded.
 extern std::shared_ptr<platform::TJPEGImage> JpegImage;
 
 extern const char *const SettingsFileName;

@@ -9,7 +9,6 @@ TConfig &TMainServiceHost::Cfg() { return m_form.Cfg; }
 const std::vector<std::string> &TMainServiceHost::Images() const { return m_form.Images; }
 platform::TIdHTTP &TMainServiceHost::HTTPc() { return m_form.HTTPc; }
 const TMessageTable &TMainServiceHost::Messages() const { return m_form.StrCollection; }
-platform::TBitmap &TMainServiceHost::WallBitmap() { return *::WallBitmap; }
 std::uint8_t TMainServiceHost::State() const { return m_form.State; }
 void TMainServiceHost::SetState(std::uint8_t state) { m_form.State = state; }
 std::string &TMainServiceHost::RequestedImage() { return ::RequestedImage; }

@@ -13,7 +13,6 @@ public:
     const std::vector<std::string> &Images() const override;
     platform::TIdHTTP &HTTPc() override;
     const TMessageTable &Messages() const override;
-    platform::TBitmap &WallBitmap() override;
     std::uint8_t State() const override;
     void SetState(std::uint8_t state) override;
     std::string &RequestedImage() override;

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/FreedMemory.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
 #include "platform/net/IdHTTP.h"
@@ -55,12 +56,19 @@ std::string TWallPaper::Msg(int line) const { return m_host.Messages().Line(line
 void TWallPaper::Execute() {
     const TConfig &cfg = m_host.Cfg();
     const TEntryPicture entry{cfg.CurrentIMG, cfg.CurrentImgPos};
-    const TJobResult result = Run();
-    if (!result.error)
-        return;
-    const TJobErrorKind kind = JobErrorKindOf(result.error->ClassName());
-    if (kind != TJobErrorKind::jeOther) // a closed connection waits for the next due rule
-        TAppRecovery(m_host, *this).Handle(*result.error, entry);
+    try {
+        const TJobResult result = Run();
+        if (!result.error)
+            return;
+        const TJobErrorKind kind = JobErrorKindOf(result.error->ClassName());
+        if (kind != TJobErrorKind::jeOther) // a closed connection waits for the next due rule
+            TAppRecovery(m_host, *this).Handle(*result.error, entry);
+    } catch (const EFCreateError &e) {
+        // "wallpaper.bmp" could not be written (a full or read-only folder), in
+        // this run or in a retry of its recovery: reported like any error, and
+        // the job ends as a failed change, whoever started it.
+        TAppRecovery(m_host, *this).Handle(e, entry);
+    }
 }
 
 TJobResult TWallPaper::Run(bool defaultPicture) {
@@ -211,10 +219,16 @@ void TWallPaper::Apply(TRun &run) {
     // Nothing decoded by this run: the desktop, the file and the record stay.
     if (!run.haveDecoded || run.decoded.Empty())
         return;
-    TBitmap &work = m_host.WallBitmap();
-    work = std::move(run.decoded);
-    WriteWallpaperFile(work, WallpaperFile);
-    ApplyWallpaperFile(WallpaperFile, work);
+    // The downloaded data and the file read have been decoded: only the
+    // picture is held from here on, and the memory they took goes back.
+    run.stream = TMemoryStream();
+    ReturnFreedMemory();
+    WriteWallpaperFile(run.decoded, WallpaperFile);
+    ApplyWallpaperFile(WallpaperFile, run.decoded);
+    // Nothing uses the picture once the desktop shows it: an idle agent holds
+    // none, and the next change decodes its picture without this one beside it.
+    run.decoded.Clear();
+    ReturnFreedMemory();
 
     // The change is recorded before any text is formatted, so a text that
     // cannot be built never loses it.

@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace platform {
-class TBitmap;
 class TIdHTTP;
 } // namespace platform
 
@@ -29,8 +28,6 @@ public:
     virtual const std::vector<std::string> &Images() const = 0;
     virtual platform::TIdHTTP &HTTPc() = 0;
     virtual const TMessageTable &Messages() const = 0;
-    // The work bitmap: the picture last applied, kept between jobs.
-    virtual platform::TBitmap &WallBitmap() = 0;
 
     virtual std::uint8_t State() const = 0;
     virtual void SetState(std::uint8_t state) = 0;

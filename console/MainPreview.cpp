@@ -181,7 +181,7 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
         // Only now does the previewed picture become the wallpaper file.
         if (!WriteWallpaperFile(*WallBitmap, WallpaperFile))
             return;
-        ApplyWallpaperFile(WallpaperFile);
+        ApplyWallpaperFile(WallpaperFile, *WallBitmap);
         if (!fromFiles && entryIndex >= 0) {
             // Where the entry is now, should the list have changed meanwhile.
             const bool moved = entryIndex >= ui->CheckList->Count() || ui->CheckList->Item(entryIndex) != text;

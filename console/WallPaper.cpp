@@ -138,7 +138,7 @@ void TWallPaper::Run() {
         Beep();
         return;
     }
-    ApplyWallpaperFile(WallpaperFile);
+    ApplyWallpaperFile(WallpaperFile, *c.WallBitmap);
     c.Cfg.LastAplly = Now();
     const int selected = c.ui->CheckList->ItemIndex();
     if (selected >= 0) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <dirent.h>
 #include <sys/file.h>
 #include <cerrno>
@@ -61,9 +60,15 @@ bool IsTemporaryOf(const std::string &entry, const std::string &name) {
                        [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-// Temporaries younger than this may belong to a save that has only just
-// begun; a leftover of a killed program is older.
-constexpr int kLeftoverAgeSeconds = 10;
+// How often a writer makes a new temporary file when a clean-up took the one it made.
+constexpr int kCreateAttempts = 100;
+
+// The open file still has this name (a clean-up did not remove it).
+bool StillNamed(int fd, const std::string &name) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
 
 } // namespace
 
@@ -73,12 +78,27 @@ TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(SaveTarget(path)
     const bool exists = ::stat(m_path.c_str(), &old) == 0;
     if (exists && S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0)
         RaiseCreateError(path, EACCES);
-    m_fd = mkstemp(m_temp.data());
-    if (m_fd < 0)
-        RaiseCreateError(path, errno);
-    // Held while the file is written, so that the clean-up of another
-    // program's start never takes a temporary file still in use.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    // The lock, held while the file is written, tells the clean-up of another
+    // program's start that the temporary file is in use. Between its creation
+    // and the lock a clean-up may take it for a leftover: a file that lost its
+    // name, or whose lock the clean-up holds, is given up for a new one.
+    for (int attempt = 0;; ++attempt) {
+        m_temp = m_path + ".XXXXXX";
+        m_fd = mkstemp(m_temp.data());
+        if (m_fd < 0)
+            RaiseCreateError(path, errno);
+        // A folder without locks (flock fails otherwise) has no clean-up to fear.
+        const bool locked = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        const bool named = StillNamed(m_fd, m_temp);
+        if (locked && named)
+            break;
+        ::close(m_fd);
+        if (named)
+            ::unlink(m_temp.c_str());
+        m_fd = -1;
+        if (attempt == kCreateAttempts)
+            RaiseCreateError(path, EBUSY);
+    }
     // mkstemp creates 0600; a saved file keeps the mode of the file it
     // replaces, or gets the usual one.
     fchmod(m_fd, exists ? (old.st_mode & 07777) : 0644);
@@ -135,18 +155,12 @@ void TAtomicFileWriter::Commit() {
     Flush();
     if (::fsync(m_fd) != 0)
         Fail(errno);
-    const int fd = m_fd;
+    // Renamed while still locked: an unlocked temporary file is a leftover to
+    // the clean-up. Once synced, the bytes are on the disk whatever close says.
+    if (std::rename(m_temp.c_str(), m_path.c_str()) != 0)
+        Fail(errno);
+    ::close(m_fd);
     m_fd = -1;
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(m_temp.c_str());
-        RaiseCreateError(m_path, err);
-    }
-    if (std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(m_temp.c_str());
-        RaiseCreateError(m_path, err);
-    }
 }
 
 void WriteFileAtomically(const std::string &path, std::string_view bytes) {
@@ -178,7 +192,6 @@ int RemoveLeftoverTemporaries(const std::vector<std::string> &files) {
                 continue;
             struct stat st {};
             const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                                  ::time(nullptr) - st.st_mtime >= kLeftoverAgeSeconds &&
                                   ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             if (leftover && ::unlink(candidate.c_str()) == 0)
                 ++removed;

@@ -22,8 +22,9 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes);
 std::string SaveTarget(const std::string &path);
 
 // Removes the temporary files that saves of these files left behind when their
-// program was killed. A temporary file still being written by a running save
-// (of this or another program) is left alone. Returns how many were removed.
+// program was killed, whatever their age. A temporary file still being written
+// by a running save (of this or another program) is left alone: the save holds
+// a lock on it. Returns how many were removed.
 int RemoveLeftoverTemporaries(const std::vector<std::string> &files);
 
 // The same for a file written piece by piece (a large bitmap is written row by

@@ -1,5 +1,6 @@
 #include "WallpaperApply.h"
 
+#include "platform/EventPump.h"
 #include "platform/TextCase.h"
 
 #include "platform/desktop/DesktopWallpaper.h"
@@ -9,10 +10,6 @@
 #include <cctype>
 
 using platform::LowerCase;
-
-namespace {
-
-} // namespace
 
 std::string MatchExtension(const std::string &pictureText, const std::vector<std::string> &extensions) {
     const std::string text = LowerCase(pictureText);
@@ -74,11 +71,11 @@ bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBi
 bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) {
     if (work.Empty())
         return false;
-    work.SaveToFile(file);
+    // A large bitmap takes a while to write and sync: the windows go on
+    // answering meanwhile, as they do while it decodes.
+    platform::RunWhileProcessingEvents([&] { work.SaveToFile(file); });
     return true;
 }
-
-void ApplyWallpaperFile(const std::string &file) { platform::SetDesktopWallpaper(file); }
 
 void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work) {
     platform::SetDesktopWallpaper(file, work);

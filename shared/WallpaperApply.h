@@ -37,14 +37,14 @@ bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBi
 
 // Writes the work bitmap as the bitmap file (temporary file renamed over the
 // old one; EFCreateError when it cannot be written, the old file then stays).
+// The windows go on handling their events while it is written.
 // An empty work bitmap (no picture decoded yet) is never written: false, and
 // the caller hands nothing over and records nothing as applied.
 bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file);
 
-// Hands the file to the desktop; what the desktop made of it is not checked.
-void ApplyWallpaperFile(const std::string &file);
-// The same, with the work bitmap the file was just written from, so a desktop
-// drawn by the program itself does not read and decode the file again.
+// Hands the file to the desktop, with the work bitmap it was just written
+// from, so a desktop drawn by the program itself does not read and decode the
+// file again; what the desktop made of it is not checked.
 void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work);
 
 // The download-counter request: "http://" + host + "/users/accesscount.php?id="

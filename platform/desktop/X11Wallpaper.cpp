@@ -1,15 +1,21 @@
 #include "platform/desktop/X11Wallpaper.h"
 
+#include "platform/EventPump.h"
 #include "platform/picture/Bitmap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <vector>
 
 namespace platform {
@@ -30,80 +36,123 @@ struct ErrorTrap {
     ~ErrorTrap() { XSetErrorHandler(previous); }
 };
 
-struct ChannelOfMask {
-    int shift = 0;
-    int bits = 0;
-    explicit ChannelOfMask(unsigned long mask) {
-        if (!mask)
-            return;
+// The screen pixel value of each 8-bit level of one channel of the visual.
+std::array<unsigned long, 256> ChannelTable(unsigned long mask) {
+    int shift = 0, bits = 0;
+    if (mask) {
         while (!((mask >> shift) & 1ul))
             ++shift;
         while ((mask >> (shift + bits)) & 1ul)
             ++bits;
     }
-    unsigned long Put(unsigned value) const {
-        if (bits == 0)
-            return 0;
-        return static_cast<unsigned long>(bits >= 8 ? value << (bits - 8) : value >> (8 - bits)) << shift;
-    }
-};
-
-// Block edges that map the destination onto the centred part of the source
-// that fills it (the picture keeps its proportions; what sticks out is cut).
-std::vector<int> Edges(int dest, int source, double scale) {
-    const double crop = dest / scale;
-    const double offset = (source - crop) / 2;
-    std::vector<int> edges(static_cast<std::size_t>(dest) + 1);
-    for (int i = 0; i <= dest; ++i)
-        edges[static_cast<std::size_t>(i)] =
-            std::clamp(static_cast<int>(std::lround(offset + i * crop / dest)), 0, source);
-    return edges;
+    std::array<unsigned long, 256> table{};
+    for (unsigned value = 0; value < 256 && bits > 0; ++value)
+        table[value] = static_cast<unsigned long>(bits >= 8 ? value << (bits - 8) : value >> (8 - bits)) << shift;
+    return table;
 }
 
+// The picture pixels [first, first + count) that each screen pixel of one
+// axis covers: the centred part of the picture that fills the screen (the
+// picture keeps its proportions; what sticks out is cut), at least one each.
+struct Spans {
+    std::vector<int> first;
+    std::vector<int> count;
+};
+
+Spans SpansOf(int dest, int source, double scale) {
+    const double crop = dest / scale;
+    const double offset = (source - crop) / 2;
+    auto edge = [&](int i) { return std::clamp(static_cast<int>(std::lround(offset + i * crop / dest)), 0, source); };
+    Spans spans;
+    spans.first.resize(static_cast<std::size_t>(dest));
+    spans.count.resize(static_cast<std::size_t>(dest));
+    for (int i = 0; i < dest; ++i) {
+        const int from = std::min(edge(i), source - 1);
+        const int to = std::max(edge(i + 1), from + 1);
+        spans.first[static_cast<std::size_t>(i)] = from;
+        spans.count[static_cast<std::size_t>(i)] = to - from;
+    }
+    return spans;
+}
+
+// The rounded mean sum / n of n values of 0 to 255, as a multiplication: with
+// m = ceil(2^63 / n), (sum + n / 2) * m >> 63 is the quotient exactly, because
+// the numerator is below 256 n and 256 n * n stays below 2^63 for every area
+// of a picture within the size limits.
+__extension__ using Wide = unsigned __int128;
+struct Mean {
+    std::uint64_t multiplier = 0;
+    std::uint64_t half = 0;
+    static Mean For(std::uint64_t n) {
+        return {static_cast<std::uint64_t>(((Wide(1) << 63) + n - 1) / n), n / 2};
+    }
+    unsigned Of(std::uint64_t sum) const { return static_cast<unsigned>((Wide(sum + half) * multiplier) >> 63); }
+};
+
 // Fills the image with the picture scaled to cover it: each screen pixel is
-// the mean of the picture pixels it covers. The picture rows of one screen row
-// are first added up column by column in one pass over memory, then the
-// columns of each screen pixel.
+// the mean of the picture pixels it covers. The spans of the screen's rows and
+// columns, and the means of each area they give, are worked out once; the
+// picture rows of one screen row are then added up column by column in one
+// pass over memory, then the columns of each screen pixel.
 void Scale(const TBitmap &picture, XImage *image, int width, int height, const Visual *visual) {
     const double scale = std::max(static_cast<double>(width) / picture.Width(),
                                   static_cast<double>(height) / picture.Height());
-    const std::vector<int> xs = Edges(width, picture.Width(), scale);
-    const std::vector<int> ys = Edges(height, picture.Height(), scale);
-    const ChannelOfMask red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
+    const Spans xs = SpansOf(width, picture.Width(), scale);
+    const Spans ys = SpansOf(height, picture.Height(), scale);
+    const std::array<unsigned long, 256> red = ChannelTable(visual->red_mask);
+    const std::array<unsigned long, 256> green = ChannelTable(visual->green_mask);
+    const std::array<unsigned long, 256> blue = ChannelTable(visual->blue_mask);
     // 32-bit pixels in the machine's own byte order are stored directly.
     const std::uint32_t probe = 1;
     const bool littleEndian = *reinterpret_cast<const std::uint8_t *>(&probe) == 1;
     const bool direct = image->bits_per_pixel == 32 && image->byte_order == (littleEndian ? LSBFirst : MSBFirst);
+
+    // The means of one screen row, by the number of picture rows it covers
+    // (a handful of distinct numbers).
+    std::map<int, std::vector<Mean>> meansByRows;
+    auto meansOf = [&](int rows) -> const std::vector<Mean> & {
+        std::vector<Mean> &means = meansByRows[rows];
+        if (means.empty()) {
+            means.resize(static_cast<std::size_t>(width));
+            for (std::size_t dx = 0; dx < means.size(); ++dx)
+                means[dx] = Mean::For(static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(xs.count[dx]));
+        }
+        return means;
+    };
+
     // Only the columns the screen shows are added up.
-    const std::size_t first = static_cast<std::size_t>(std::min(xs.front(), picture.Width() - 1)) * 3;
-    const std::size_t last = static_cast<std::size_t>(std::min(xs.back() + 1, picture.Width())) * 3;
-    std::vector<std::uint64_t> columns(static_cast<std::size_t>(picture.Width()) * 3);
+    const std::size_t first = static_cast<std::size_t>(xs.first.front()) * 3;
+    const std::size_t last = static_cast<std::size_t>(xs.first.back() + xs.count.back()) * 3;
+    // A column sum of every picture row stays below 2^32 (32768 x 255).
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(picture.Width()) * 3);
     for (int dy = 0; dy < height; ++dy) {
-        const int y0 = std::min(ys[dy], picture.Height() - 1);
-        const int y1 = std::max(ys[dy + 1], y0 + 1);
-        std::fill(columns.begin() + static_cast<std::ptrdiff_t>(first), columns.begin() + static_cast<std::ptrdiff_t>(last), 0);
-        for (int y = y0; y < y1; ++y) {
+        const int y0 = ys.first[static_cast<std::size_t>(dy)];
+        const int rows = ys.count[static_cast<std::size_t>(dy)];
+        std::uint32_t *const sums = columns.data();
+        {
+            const std::uint8_t *p = picture.ScanLine(y0);
+            for (std::size_t i = first; i < last; ++i)
+                sums[i] = p[i];
+        }
+        for (int y = y0 + 1; y < y0 + rows; ++y) {
             const std::uint8_t *p = picture.ScanLine(y);
             for (std::size_t i = first; i < last; ++i)
-                columns[i] += p[i];
+                sums[i] += p[i];
         }
+        const std::vector<Mean> &means = meansOf(rows);
         auto *row = reinterpret_cast<std::uint32_t *>(image->data + static_cast<std::size_t>(dy) * image->bytes_per_line);
         for (int dx = 0; dx < width; ++dx) {
-            const int x0 = std::min(xs[dx], picture.Width() - 1);
-            const int x1 = std::max(xs[dx + 1], x0 + 1);
-            std::uint64_t sum[3] = {0, 0, 0};
-            for (const std::uint64_t *c = &columns[static_cast<std::size_t>(x0) * 3],
-                                     *end = &columns[static_cast<std::size_t>(x1) * 3];
-                 c != end; c += 3) {
-                sum[0] += c[0];
-                sum[1] += c[1];
-                sum[2] += c[2];
+            const std::size_t at = static_cast<std::size_t>(dx);
+            const std::uint32_t *c = sums + static_cast<std::size_t>(xs.first[at]) * 3;
+            const std::uint32_t *const end = c + static_cast<std::size_t>(xs.count[at]) * 3;
+            std::uint64_t b = 0, g = 0, r = 0;
+            for (; c != end; c += 3) {
+                b += c[0];
+                g += c[1];
+                r += c[2];
             }
-            const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
-            const unsigned b = static_cast<unsigned>((sum[0] + n / 2) / n);
-            const unsigned g = static_cast<unsigned>((sum[1] + n / 2) / n);
-            const unsigned r = static_cast<unsigned>((sum[2] + n / 2) / n);
-            const unsigned long value = red.Put(r) | green.Put(g) | blue.Put(b);
+            const Mean &mean = means[at];
+            const unsigned long value = red[mean.Of(r)] | green[mean.Of(g)] | blue[mean.Of(b)];
             if (direct)
                 row[dx] = static_cast<std::uint32_t>(value);
             else
@@ -111,6 +160,72 @@ void Scale(const TBitmap &picture, XImage *image, int width, int height, const V
         }
     }
 }
+
+// The image's pixels in memory shared with the server (MIT-SHM), so that the
+// picture is not copied through the connection. Without the extension, or
+// when the server cannot reach our memory (another machine, another IPC
+// namespace), Image() is null and the caller sends the pixels itself.
+class SharedImage {
+public:
+    SharedImage(Display *display, Visual *visual, int depth, int width, int height) : m_display(display) {
+        if (!XShmQueryExtension(display))
+            return;
+        m_image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &m_info,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!m_image)
+            return;
+        m_info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(height),
+                              IPC_CREAT | 0600);
+        void *memory = m_info.shmid >= 0 ? shmat(m_info.shmid, nullptr, 0) : reinterpret_cast<void *>(-1);
+        if (memory == reinterpret_cast<void *>(-1)) {
+            if (m_info.shmid >= 0)
+                shmctl(m_info.shmid, IPC_RMID, nullptr);
+            Drop();
+            return;
+        }
+        m_info.shmaddr = m_image->data = static_cast<char *>(memory);
+        m_info.readOnly = False;
+        const int errors = g_xErrors;
+        XShmAttach(display, &m_info);
+        XSync(display, False);
+        // Removed now, the segment goes once both sides have let go of it.
+        shmctl(m_info.shmid, IPC_RMID, nullptr);
+        if (g_xErrors != errors) {
+            g_xErrors = errors;
+            shmdt(m_info.shmaddr);
+            Drop();
+        }
+    }
+    ~SharedImage() {
+        if (!m_image)
+            return;
+        XShmDetach(m_display, &m_info);
+        XSync(m_display, False);
+        shmdt(m_info.shmaddr);
+        Drop();
+    }
+    SharedImage(const SharedImage &) = delete;
+    SharedImage &operator=(const SharedImage &) = delete;
+
+    XImage *Image() const { return m_image; }
+    // Copies the image into the drawable; done when it returns.
+    void Put(Drawable drawable, GC gc) {
+        XShmPutImage(m_display, drawable, gc, m_image, 0, 0, 0, 0, static_cast<unsigned>(m_image->width),
+                     static_cast<unsigned>(m_image->height), False);
+        XSync(m_display, False);
+    }
+
+private:
+    void Drop() {
+        m_image->data = nullptr;
+        XDestroyImage(m_image);
+        m_image = nullptr;
+    }
+
+    Display *m_display;
+    XShmSegmentInfo m_info{};
+    XImage *m_image = nullptr;
+};
 
 // The pixmap a property names, or None.
 Pixmap ReadPixmapProperty(Display *display, Window root, Atom property) {
@@ -138,21 +253,32 @@ bool SetRoot(Display *display, const TBitmap &picture) {
     const int width = DisplayWidth(display, screen);
     const int height = DisplayHeight(display, screen);
 
-    XImage *image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!image)
-        return false;
-    std::vector<char> pixels(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-    image->data = pixels.data();
-    Scale(picture, image, width, height, visual);
+    SharedImage shared(display, visual, depth, width, height);
+    XImage *image = shared.Image();
+    std::vector<char> pixels; // the pixels when they go through the connection
+    if (!image) {
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+        if (!image)
+            return false;
+        pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
+        image->data = pixels.data();
+    }
+    // The scaling of a large picture takes a while: the windows go on
+    // answering meanwhile. It touches only memory, never the connection.
+    RunWhileProcessingEvents([&] { Scale(picture, image, width, height, visual); });
 
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                         static_cast<unsigned>(depth));
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (shared.Image()) {
+        shared.Put(pixmap, gc);
+    } else {
+        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        image->data = nullptr; // the vector owns the pixels
+        XDestroyImage(image);
+    }
     XFreeGC(display, gc);
-    image->data = nullptr; // the vector owns the pixels
-    XDestroyImage(image);
 
     // The pixmap set before by a program following the same convention lives in
     // a connection kept for it; releasing that connection frees it.

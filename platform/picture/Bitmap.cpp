@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -404,10 +406,50 @@ void TBitmap::SetSize(int width, int height) {
         return;
     }
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(height), 0);
-    m_pixels = std::move(pixels);
+    const std::size_t size = rowBytes * static_cast<std::size_t>(height);
+    auto *pixels = static_cast<std::uint8_t *>(std::calloc(size, 1));
+    if (!pixels)
+        throw std::bad_alloc();
+    m_pixels.reset(pixels);
+    m_size = size;
     m_width = width;
     m_height = height;
+}
+
+void TBitmap::FreePixels::operator()(std::uint8_t *pixels) const noexcept { std::free(pixels); }
+
+TBitmap::TBitmap(const TBitmap &other) { *this = other; }
+
+TBitmap::TBitmap(TBitmap &&other) noexcept { *this = std::move(other); }
+
+TBitmap &TBitmap::operator=(const TBitmap &other) {
+    if (this == &other)
+        return *this;
+    if (other.Empty()) {
+        Clear();
+        return *this;
+    }
+    auto *pixels = static_cast<std::uint8_t *>(std::malloc(other.m_size));
+    if (!pixels)
+        throw std::bad_alloc();
+    std::memcpy(pixels, other.m_pixels.get(), other.m_size);
+    m_pixels.reset(pixels);
+    m_size = other.m_size;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    return *this;
+}
+
+TBitmap &TBitmap::operator=(TBitmap &&other) noexcept {
+    if (this == &other)
+        return *this;
+    m_pixels = std::move(other.m_pixels);
+    m_size = other.m_size;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    other.m_size = 0;
+    other.m_width = other.m_height = 0;
+    return *this;
 }
 
 void TBitmap::LoadFromMemory(const std::uint8_t *data, std::size_t size) {
@@ -426,7 +468,7 @@ void TBitmap::LoadFromFile(const std::string &path) {
 }
 
 void TBitmap::SaveToFile(const std::string &path) const {
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(m_pixels.size());
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(m_size);
     std::array<std::uint8_t, kFileHeaderSize + kInfoHeaderSize> header{};
     header[0] = 'B';
     header[1] = 'M';

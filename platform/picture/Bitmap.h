@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ void CheckPictureSize(std::uint64_t width, std::uint64_t height);
 
 class TBitmap {
 public:
+    TBitmap() = default;
+    TBitmap(const TBitmap &other);
+    TBitmap(TBitmap &&other) noexcept;
+    TBitmap &operator=(const TBitmap &other);
+    TBitmap &operator=(TBitmap &&other) noexcept;
+    ~TBitmap() = default;
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     bool Empty() const { return m_width == 0 || m_height == 0; }
@@ -34,11 +42,15 @@ public:
 
     // Raises EInvalidGraphic beyond the size limits; the old picture then stays.
     void SetSize(int width, int height);
-    void Clear() { m_width = m_height = 0; m_pixels.clear(); m_pixels.shrink_to_fit(); }
+    void Clear() {
+        m_width = m_height = 0;
+        m_pixels.reset();
+        m_size = 0;
+    }
 
-    std::uint8_t *ScanLine(int y) { return m_pixels.data() + RowBytes() * static_cast<std::size_t>(y); }
-    const std::uint8_t *ScanLine(int y) const { return m_pixels.data() + RowBytes() * static_cast<std::size_t>(y); }
-    std::size_t ByteSize() const { return m_pixels.size(); }
+    std::uint8_t *ScanLine(int y) { return m_pixels.get() + RowBytes() * static_cast<std::size_t>(y); }
+    const std::uint8_t *ScanLine(int y) const { return m_pixels.get() + RowBytes() * static_cast<std::size_t>(y); }
+    std::size_t ByteSize() const { return m_size; }
 
     // The bitmap file kinds. A file that is not a valid bitmap raises
     // EInvalidGraphic and a file that cannot be opened EFOpenError; in both
@@ -56,7 +68,13 @@ public:
 private:
     int m_width = 0;
     int m_height = 0;
-    std::vector<std::uint8_t> m_pixels;
+    struct FreePixels {
+        void operator()(std::uint8_t *pixels) const noexcept;
+    };
+    // Zeroed by the allocator: the pages of a large picture are taken from the
+    // system as the pixels are first written, not all at once when it is sized.
+    std::unique_ptr<std::uint8_t[], FreePixels> m_pixels;
+    std::size_t m_size = 0;
 };
 
 // Reads a whole file into memory (EFOpenError with the last error set when it

@@ -18,11 +18,16 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "platform/Format.h"
+#include "platform/gui/Application.h"
 #include "platform/picture/Bitmap.h"
 
 #include <QAction>
 
 #include <array>
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
 
 using namespace platform;
 using namespace testing_support;
@@ -173,6 +178,59 @@ TEST_F(AgentJob, ApplicationErrorOfAMissingFileTriesTheNextPicture) {
     EXPECT_TRUE(BlocksShown());
     EXPECT_EQ(Stored("cfg_CurrentIMG"), m_folder.File("sea.bmp"));
     EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+// Files of this process may not grow past a size while the object lives: a
+// write beyond it fails with "File too large", as on a full disk, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
+
+TEST_F(AgentJob, WallpaperThatCannotBeWrittenIsReportedAndTheAtStartRuleEnds) {
+    // A picture whose bitmap file is larger than the folder can take.
+    const std::string large = m_folder.File("large.bmp");
+    SolidBlocks(800, 600, 2, 2).SaveToFile(large);
+    TMainForm &form = StartOnline({large});
+    form.Cfg.Action = 0; // at start
+    const std::string before = ReadFileBytes(WallpaperFile);
+    const std::string lastChange = Stored("cfg_LastAplly");
+    m_dialogs->Answer(mrOk);
+    {
+        FileSizeLimit limit(256 * 1024);
+        ASSERT_TRUE(limit.Set());
+        form.RunSchedule();
+    }
+    // The job's error, reported by the error handler with the error's number.
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+    const std::string number = std::to_string(10000 + EFBIG);
+    EXPECT_NE(m_dialogs->boxes[0].text.find(number), std::string::npos) << m_dialogs->boxes[0].text;
+    EXPECT_NE(m_dialogs->boxes[0].text.find("File too large"), std::string::npos) << m_dialogs->boxes[0].text;
+    // The rule ends the agent as after any failed change; nothing changed and
+    // no temporary file is left.
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(ReadFileBytes(WallpaperFile), before);
+    EXPECT_EQ(Stored("cfg_LastAplly"), lastChange);
+    for (const auto &entry : std::filesystem::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("wallpaper.bmp.", 0), std::string::npos) << entry.path();
+    EXPECT_EQ(form.State, stIdle);
 }
 
 } // namespace

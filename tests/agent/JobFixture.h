@@ -56,7 +56,6 @@ public:
     std::vector<std::string> images;
     platform::TIdHTTP http;
     TMessageTable messages{JobTestMessageLines()};
-    platform::TBitmap bitmap;
     std::uint8_t state = stIdle;
     std::string requested;
     bool themeTried = false;
@@ -76,7 +75,6 @@ public:
     const std::vector<std::string> &Images() const override { return images; }
     platform::TIdHTTP &HTTPc() override { return http; }
     const TMessageTable &Messages() const override { return messages; }
-    platform::TBitmap &WallBitmap() override { return bitmap; }
     std::uint8_t State() const override { return state; }
     void SetState(std::uint8_t s) override { state = s; }
     std::string &RequestedImage() override { return requested; }

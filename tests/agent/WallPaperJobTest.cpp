@@ -1,5 +1,7 @@
 #include "JobFixture.h"
 
+#include "HeapInUse.h"
+
 #include "platform/Exceptions.h"
 
 using namespace testing_support;
@@ -111,6 +113,22 @@ TEST_F(JobFixture, WebPictureOnTheDesktopWithTheCounterRequest) {
     EXPECT_EQ(m_host.http.Tag(), 0);
 }
 
+TEST_F(JobFixture, TheAgentLetsGoOfThePictureOnceTheChangeIsRecorded) {
+    // A picture of 1600 x 1200 pixels: a bitmap of 5.8 MB, from the site and
+    // from a local file.
+    const platform::TBitmap large = testing_support::SolidBlocks(1600, 1200, 2, 2);
+    large.SaveToFile(m_folder.File("large.bmp"));
+    m_site.Serve("/pics/large.bmp", testing_support::ReadFileBytes(m_folder.File("large.bmp")), "image/bmp");
+    for (const std::string &picture : {m_folder.File("large.bmp"), m_site.Url("/pics/large.bmp")}) {
+        const std::size_t before = testing_support::HeapBytesInUse();
+        m_host.requested = picture;
+        ASSERT_TRUE(m_job.Run().applied) << picture;
+        const std::size_t after = testing_support::HeapBytesInUse();
+        EXPECT_LT(after, before + large.ByteSize() / 8) << picture << ": " << after - before << " bytes held";
+        EXPECT_EQ(m_host.cfg.CurrentIMG, picture);
+    }
+}
+
 TEST_F(JobFixture, WebEntryWithoutSchemeGetsOne) {
     // A named host reached through a proxy on 127.0.0.1.
     m_host.http.Request().ProxyServer = "127.0.0.1";
@@ -129,7 +147,6 @@ TEST_F(JobFixture, NothingDecodableRightAfterStartWritesNothing) {
     // Empty work bitmap, an extension no decoder takes: no 0 x 0 wallpaper.
     m_host.requested = m_folder.File("anim.gif");
     EXPECT_FALSE(m_job.Run().applied);
-    EXPECT_TRUE(m_host.bitmap.Empty());
     EXPECT_TRUE(WallpaperKept());
     // A picture of no listed extension neither.
     m_host.requested = m_folder.File("notes.txt");
@@ -148,7 +165,10 @@ TEST_F(JobFixture, ThemeServiceReplyIsAJpegPictureAlsoWithoutPhpListed) {
     // The site host has no "www.": the theme address is still fetched, not opened as a file.
     EXPECT_EQ(m_host.cfg.CurrentIMG, "http://" + m_site.HostPort() + "/scantheme.php?tmh=flores");
     EXPECT_EQ(m_host.cfg.CurrentImgPos, -1);
-    EXPECT_FALSE(m_host.bitmap.Empty());
+    // Decoded as a JPEG picture: the file holds the photo.
+    platform::TBitmap written;
+    written.LoadFromFile(WallpaperFile);
+    EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), written), "");
 }
 
 TEST_F(JobFixture, BusyOrEndingRefusesTheJob) {

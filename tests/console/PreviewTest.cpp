@@ -1,5 +1,7 @@
 #include "WallpaperFixture.h"
 
+#include "FolderReadWatch.h"
+
 #include "ImagePic.h"
 
 #include "platform/gui/BitBtn.h"
@@ -149,7 +151,11 @@ TEST_F(Preview, ApplyFromTheFilesFrameChangesTheWallpaperAndRecordsNothing) {
     KnownWallpaper();
     SelectFile(c, PictureFixture(""), "photo.jpg");
     SelectEntry(c, "/a/entry.jpg");
+    FolderReadWatch watch(m_folder.Path().string());
+    ASSERT_TRUE(watch.Watching());
     Run(c, c.ui->FileSet->FileList, Apply);
+    // The desktop got the decoded picture: the file written was not read back.
+    EXPECT_FALSE(watch.WasRead("wallpaper.bmp"));
     const RgbPicture photo = ReadPnm(PictureFixture("photo.jpg.ppm"));
     EXPECT_EQ(CompareWithBitmap(photo, WallpaperFileBitmap()), "");
     EXPECT_EQ(Root(20, 30), (std::array<std::uint8_t, 3>{photo.At(20, 30)[0], photo.At(20, 30)[1], photo.At(20, 30)[2]}));

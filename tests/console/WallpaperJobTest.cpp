@@ -1,5 +1,7 @@
 #include "WallpaperFixture.h"
 
+#include "FolderReadWatch.h"
+
 #include "WallPaper.h"
 
 #include <QTimer>
@@ -52,6 +54,17 @@ TEST_F(WallpaperJob, LocalJpegBecomesTheWallpaperAndTheSelectedEntryIsRecorded) 
     EXPECT_NEAR(ReadValue("cfg_LastAplly||DateTime").AsDateTime(), c.Cfg.LastAplly, 1.0 / 86400);
     EXPECT_EQ(ReadValue("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), WallpaperPath());
     EXPECT_EQ(c.StatusBar->PanelText(1), "Baixando imagem...");
+}
+
+TEST_F(WallpaperJob, TheDesktopGetsTheDecodedPictureWithoutTheFileBeingReadBack) {
+    TConsole &c = Begin();
+    KnownWallpaper();
+    SelectFile(c, PictureFixture(""), "photo.jpg");
+    FolderReadWatch watch(m_folder.Path().string());
+    ASSERT_TRUE(watch.Watching());
+    c.ApllyClick(c.ui->Preview);
+    EXPECT_FALSE(watch.WasRead("wallpaper.bmp"));
+    ExpectApplied(ReadPnm(PictureFixture("photo.jpg.ppm")));
 }
 
 TEST_F(WallpaperJob, TwoWebPicturesInARowBothGoThroughTheProxy) {

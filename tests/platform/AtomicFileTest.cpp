@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,12 +88,12 @@ TEST(AtomicFile, AReadOnlyFileIsNeverReplaced) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"link.bmp", "wallpaper.bmp"}));
 }
 
-TEST(AtomicFile, LeftoverTemporariesOfTheWrittenFilesAreRemoved) {
+TEST(AtomicFile, LeftoverTemporariesOfTheWrittenFilesAreRemovedWhateverTheirAge) {
     TempDir dir;
     dir.Write("wallpaper.bmp", "picture");
     dir.Write("wallpaper.bmp.a1B2c3", "leftover of a killed save");
     dir.Write("muralto.xml.Zz9Yy8", "leftover");
-    dir.Write("wallpaper.bmp.young1", "a save that has only just begun");
+    dir.Write("wallpaper.bmp.young1", "leftover of a save killed a moment ago");
     dir.Write("wallpaper.bmp.bak", "not ours: wrong length");
     dir.Write("wallpaper.bmp.ab-cd1", "not ours: not from the alphabet");
     dir.Write("other.bmp.a1B2c3", "the temporary of a file not asked for");
@@ -99,22 +101,53 @@ TEST(AtomicFile, LeftoverTemporariesOfTheWrittenFilesAreRemoved) {
                             "other.bmp.a1B2c3"})
         MakeOld(dir.File(old));
 
-    // A save under way in another program holds its temporary file.
+    // A save under way in another program holds its temporary file, old or young.
     TAtomicFileWriter running(dir.File("wallpaper.bmp"));
     running.Write("x", 1);
-    std::string runningTemp;
+    TAtomicFileWriter young(dir.File("muralto.xml"));
+    young.Write("y", 1);
+    std::vector<std::string> runningTemps;
     for (const std::string &name : Names(dir))
-        if (name.rfind("wallpaper.bmp.", 0) == 0 && name.size() == 20 && name != "wallpaper.bmp.a1B2c3" &&
-            name != "wallpaper.bmp.young1" && name != "wallpaper.bmp.ab-cd1")
-            runningTemp = name;
-    ASSERT_FALSE(runningTemp.empty());
-    MakeOld(dir.File(runningTemp));
+        if ((name.rfind("wallpaper.bmp.", 0) == 0 && name.size() == 20 && name != "wallpaper.bmp.a1B2c3" &&
+             name != "wallpaper.bmp.young1" && name != "wallpaper.bmp.ab-cd1") ||
+            (name.rfind("muralto.xml.", 0) == 0 && name != "muralto.xml.Zz9Yy8"))
+            runningTemps.push_back(name);
+    ASSERT_EQ(runningTemps.size(), 2u);
+    MakeOld(dir.File(runningTemps[1]));
 
-    EXPECT_EQ(RemoveLeftoverTemporaries({dir.File("wallpaper.bmp"), dir.File("muralto.xml"), ""}), 2);
-    std::vector<std::string> expected = {"other.bmp.a1B2c3",     "wallpaper.bmp",        "wallpaper.bmp.ab-cd1",
-                                         "wallpaper.bmp.bak",    "wallpaper.bmp.young1", runningTemp};
+    EXPECT_EQ(RemoveLeftoverTemporaries({dir.File("wallpaper.bmp"), dir.File("muralto.xml"), ""}), 3);
+    std::vector<std::string> expected = {"other.bmp.a1B2c3", "wallpaper.bmp", "wallpaper.bmp.ab-cd1",
+                                         "wallpaper.bmp.bak"};
+    expected.insert(expected.end(), runningTemps.begin(), runningTemps.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir), expected);
     running.Commit();
+    young.Commit();
     EXPECT_EQ(Read(dir.File("wallpaper.bmp")), "x");
+    EXPECT_EQ(Read(dir.File("muralto.xml")), "y");
+}
+
+TEST(AtomicFile, SavesGoThroughWhileAnotherProgramsStartCleansUp) {
+    // The clean-up runs at any moment, also right between a save's creation of
+    // its temporary file and its lock on it.
+    TempDir dir;
+    const std::string file = dir.File("wallpaper.bmp");
+    std::atomic<bool> done{false};
+    std::thread cleaner([&] {
+        while (!done)
+            RemoveLeftoverTemporaries({file});
+    });
+    int failures = 0;
+    for (int i = 0; i < 500; ++i) {
+        try {
+            WriteFileAtomically(file, std::to_string(i));
+        } catch (const EFCreateError &) {
+            ++failures;
+        }
+    }
+    done = true;
+    cleaner.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Read(file), "499");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"wallpaper.bmp"});
 }

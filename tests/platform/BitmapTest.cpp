@@ -191,4 +191,36 @@ TEST(Bitmap, SizeLimitsRefuseBeforeAllocating) {
     EXPECT_EQ(bitmap.ByteSize(), 18000u * 4000u);
 }
 
+TEST(Bitmap, SizedBitmapIsBlackAndCopiesAndMovesKeepTheirPixels) {
+    TBitmap picture;
+    picture.SetSize(5, 3); // rows of 15 bytes padded to 16
+    for (int y = 0; y < 3; ++y)
+        for (std::size_t i = 0; i < picture.RowBytes(); ++i)
+            EXPECT_EQ(picture.ScanLine(y)[i], 0) << y << "," << i;
+    picture.ScanLine(2)[14] = 200;
+
+    TBitmap copy(picture);
+    picture.ScanLine(2)[14] = 7; // the copy has pixels of its own
+    EXPECT_EQ(copy.ScanLine(2)[14], 200);
+    EXPECT_EQ(copy.ByteSize(), 48u);
+    TBitmap assigned;
+    assigned.SetSize(2, 2);
+    assigned = copy;
+    EXPECT_EQ(assigned.Width(), 5);
+    EXPECT_EQ(assigned.ScanLine(2)[14], 200);
+    assigned = TBitmap();
+    EXPECT_TRUE(assigned.Empty());
+    EXPECT_EQ(assigned.ByteSize(), 0u);
+
+    TBitmap moved(std::move(copy));
+    EXPECT_EQ(moved.ScanLine(2)[14], 200);
+    EXPECT_TRUE(copy.Empty()); // NOLINT(bugprone-use-after-move): a moved-from bitmap is empty
+    EXPECT_EQ(copy.ByteSize(), 0u);
+
+    // A size beyond the limits keeps the picture there was.
+    EXPECT_THROW(moved.SetSize(kMaxPictureSide + 1, 1), EInvalidGraphic);
+    EXPECT_EQ(moved.ScanLine(2)[14], 200);
+    EXPECT_EQ(moved.Height(), 3);
+}
+
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 // After gtest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -94,6 +97,95 @@ TEST_F(BareX, LargePictureOfAnotherShapeKeepsItsProportions) {
     ASSERT_TRUE(SetX11RootPicture(picture));
     EXPECT_EQ(Root(1, 24), Block(1, 0));
     EXPECT_EQ(Root(62, 24), Block(1, 0));
+}
+
+// A picture of pixels from a fixed sequence of numbers.
+TBitmap Noise(int width, int height, unsigned seed) {
+    TBitmap picture;
+    picture.SetSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            picture.ScanLine(y)[x] = static_cast<std::uint8_t>(seed >> 16);
+        }
+    return picture;
+}
+
+// The picture scaled to cover a screen of that size, worked out plainly: the
+// centred part of the picture with the screen's proportions is cut into one
+// block per screen pixel (block edges rounded to the nearest picture pixel,
+// at least one pixel each), and each screen pixel is its block's mean,
+// rounded half up.
+RgbPicture CoveringAreaMeans(const TBitmap &picture, int width, int height) {
+    const double scale = std::max(static_cast<double>(width) / picture.Width(),
+                                  static_cast<double>(height) / picture.Height());
+    auto block = [](int i, int dest, int source, double scale) {
+        const double crop = dest / scale;
+        const double offset = (source - crop) / 2;
+        auto edge = [&](int k) {
+            return std::clamp(static_cast<int>(std::lround(offset + k * crop / dest)), 0, source);
+        };
+        const int from = std::min(edge(i), source - 1);
+        return std::pair{from, std::max(edge(i + 1), from + 1)};
+    };
+    RgbPicture out;
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int dy = 0; dy < height; ++dy) {
+        const auto [y0, y1] = block(dy, height, picture.Height(), scale);
+        for (int dx = 0; dx < width; ++dx) {
+            const auto [x0, x1] = block(dx, width, picture.Width(), scale);
+            std::uint64_t sum[3] = {0, 0, 0};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += picture.ScanLine(y)[x * 3 + c];
+            const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+            std::uint8_t *p = &out.rgb[(static_cast<std::size_t>(dy) * width + dx) * 3];
+            for (int c = 0; c < 3; ++c) // blue, green, red in the bitmap
+                p[2 - c] = static_cast<std::uint8_t>((2 * sum[c] + n) / (2 * n));
+        }
+    }
+    return out;
+}
+
+std::string FirstDifference(const RgbPicture &expected, const RgbPicture &actual) {
+    if (expected.width != actual.width || expected.height != actual.height)
+        return "the sizes differ";
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (expected.At(x, y)[c] != actual.At(x, y)[c])
+                    return "at " + std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
+                           ": " + std::to_string(expected.At(x, y)[c]) + " expected, " +
+                           std::to_string(actual.At(x, y)[c]) + " shown";
+    return {};
+}
+
+TEST_F(BareX, EveryScreenPixelIsTheMeanOfThePicturePixelsItCovers) {
+    struct Size {
+        int width, height;
+    };
+    // The screen's size, shrunk by whole and broken ratios, cut at the sides or
+    // at the top and bottom, enlarged, and shapes far from the screen's.
+    const std::vector<Size> sizes = {{64, 48}, {128, 96}, {200, 150}, {333, 97}, {97, 333},
+                                     {50, 70}, {21, 10}, {1000, 40}, {5, 900}, {1, 1}};
+    for (const Size size : sizes) {
+        const TBitmap picture = Noise(size.width, size.height, static_cast<unsigned>(size.width * 7919 + size.height));
+        ASSERT_TRUE(SetX11RootPicture(picture)) << size.width << " x " << size.height;
+        EXPECT_EQ(FirstDifference(CoveringAreaMeans(picture, kScreenWidth, kScreenHeight), m_server.RootPicture()), "")
+            << size.width << " x " << size.height;
+    }
+    // A server that cannot share our memory gets the same pixels through the connection.
+    PrivateXServer unshared(kScreenWidth, kScreenHeight, false);
+    ASSERT_TRUE(unshared.Running());
+    for (const Size size : {sizes[2], sizes[5]}) {
+        const TBitmap picture = Noise(size.width, size.height, 7u);
+        ASSERT_TRUE(SetX11RootPicture(picture)) << size.width << " x " << size.height;
+        EXPECT_EQ(FirstDifference(CoveringAreaMeans(picture, kScreenWidth, kScreenHeight), unshared.RootPicture()), "")
+            << size.width << " x " << size.height << " without shared memory";
+    }
 }
 
 TEST_F(BareX, NewPictureReplacesTheOldAndReleasesItsPixmap) {

@@ -1,10 +1,15 @@
 #include "Pictures.h"
+#include "PrivateXServer.h"
 #include "TempDir.h"
 
 #include "platform/Exceptions.h"
 #include "shared/WallpaperApply.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <vector>
 
 using namespace testing_support;
 
@@ -107,6 +112,38 @@ TEST(Wallpaper, DecodeTellsWhetherAPictureWasDecoded) {
     EXPECT_TRUE(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work));
     EXPECT_FALSE(work.Empty());
     EXPECT_TRUE(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("bmp24.bmp"), work));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Wallpaper, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHandedOver) {
+    PrivateXServer x(64, 48);
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb could not be started";
+    ScopedEnv desktop("MURALTO_DESKTOP", std::string("x11"));
+    TempDir dir;
+    const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
+
+    // An event waiting when the write begins is handled before the write returns.
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(WriteWallpaperFile(picture, dir.File("wallpaper.bmp")));
+    EXPECT_TRUE(handled) << "while the file was written";
+    platform::TBitmap written;
+    written.LoadFromFile(dir.File("wallpaper.bmp"));
+    EXPECT_EQ(written.ByteSize(), picture.ByteSize());
+
+    // The same while the desktop takes the picture.
+    handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ApplyWallpaperFile(dir.File("wallpaper.bmp"), picture);
+    EXPECT_TRUE(handled) << "while the desktop took the picture";
+    std::uint8_t shown[3], block[3];
+    ASSERT_TRUE(x.RootPixel(60, 44, shown));
+    BlockColour(1, 1, block);
+    EXPECT_EQ(std::vector<std::uint8_t>(shown, shown + 3), std::vector<std::uint8_t>(block, block + 3));
 }
 
 } // namespace

@@ -11,18 +11,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 extern char **environ;
 
 namespace testing_support {
 
-PrivateXServer::PrivateXServer(int width, int height) {
+PrivateXServer::PrivateXServer(int width, int height, bool sharedMemory) {
     int fds[2];
     if (::pipe(fds) != 0)
         return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-nocursor", "-noreset"};
+    if (!sharedMemory) {
+        args.push_back("-extension");
+        args.push_back("MIT-SHM");
+    }
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -65,30 +70,56 @@ PrivateXServer::~PrivateXServer() {
     }
 }
 
-bool PrivateXServer::RootPixel(int x, int y, std::uint8_t rgb[3]) const {
-    ::Display *display = XOpenDisplay(m_display.c_str());
+namespace {
+
+// The part of the root window at (x, y) of that size, as r, g, b rows; empty on failure.
+RgbPicture ReadRoot(const std::string &name, int x, int y, int width, int height) {
+    RgbPicture picture;
+    ::Display *display = XOpenDisplay(name.c_str());
     if (!display)
-        return false;
+        return picture;
     const Window root = DefaultRootWindow(display);
-    XImage *image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
-    bool ok = false;
+    if (width < 0) {
+        width = DisplayWidth(display, DefaultScreen(display));
+        height = DisplayHeight(display, DefaultScreen(display));
+    }
+    XImage *image = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image) {
-        const unsigned long pixel = XGetPixel(image, 0, 0);
         const Visual *visual = DefaultVisual(display, DefaultScreen(display));
-        auto channel = [&](unsigned long mask) {
+        auto channel = [](unsigned long pixel, unsigned long mask) {
             int shift = 0;
             while (mask && !((mask >> shift) & 1ul))
                 ++shift;
             return static_cast<std::uint8_t>((pixel & mask) >> shift);
         };
-        rgb[0] = channel(visual->red_mask);
-        rgb[1] = channel(visual->green_mask);
-        rgb[2] = channel(visual->blue_mask);
+        picture.width = width;
+        picture.height = height;
+        picture.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        std::uint8_t *out = picture.rgb.data();
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                *out++ = channel(pixel, visual->red_mask);
+                *out++ = channel(pixel, visual->green_mask);
+                *out++ = channel(pixel, visual->blue_mask);
+            }
         XDestroyImage(image);
-        ok = true;
     }
     XCloseDisplay(display);
-    return ok;
+    return picture;
 }
+
+} // namespace
+
+bool PrivateXServer::RootPixel(int x, int y, std::uint8_t rgb[3]) const {
+    const RgbPicture pixel = ReadRoot(m_display, x, y, 1, 1);
+    if (pixel.rgb.empty())
+        return false;
+    std::copy(pixel.rgb.begin(), pixel.rgb.end(), rgb);
+    return true;
+}
+
+RgbPicture PrivateXServer::RootPicture() const { return ReadRoot(m_display, 0, 0, -1, -1); }
 
 } // namespace testing_support

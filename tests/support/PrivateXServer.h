@@ -14,7 +14,9 @@ namespace testing_support {
 
 class PrivateXServer {
 public:
-    PrivateXServer(int width, int height);
+    // sharedMemory false: a server without the MIT-SHM extension, as a
+    // server on another machine would behave.
+    PrivateXServer(int width, int height, bool sharedMemory = true);
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;
@@ -24,6 +26,8 @@ public:
 
     // The colour the root window shows at (x, y), as r, g, b; false on failure.
     bool RootPixel(int x, int y, std::uint8_t rgb[3]) const;
+    // What the whole root window shows; empty on failure.
+    RgbPicture RootPicture() const;
 
 private:
     int m_pid = -1;

@@ -106,8 +106,9 @@ void TMainForm::MenuItemAction(QAction *sender) {
 }
 
 void TMainForm::WallpaperListCloseUp(QObject *) {
-    // Closing the list without an entry chosen requests nothing.
-    const int index = ui->WallpaperList->ItemIndex();
+    // Only an entry the user chose in this opening of the list is asked for:
+    // closing it without a choice requests nothing.
+    const int index = ui->WallpaperList->ChosenIndex();
     if (!WallPaperJob || index < 0)
         return;
     RequestedImage = ui->WallpaperList->Item(index);

@@ -4,6 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Random.h"
 
+#include <filesystem>
+
 using namespace testing_support;
 using platform::mrNo;
 using platform::mrOk;
@@ -62,6 +64,28 @@ TEST_F(RecoveryChain, StatusErrorAppliesTheDefaultPicture) {
     EXPECT_EQ(Requests("/pics/blocks.bmp"), 1);
     EXPECT_TRUE(m_dialogs->boxes.empty());
     EXPECT_TRUE(Connected);
+}
+
+TEST_F(RecoveryChain, LocalDefaultPictureIsReadLikeAnyLocalPicture) {
+    m_host.cfg.UseDefaultImage = true;
+    m_host.images = {Named("/pics/missing.jpg")};
+    m_host.cfg.CurrentIMG = m_host.images[0];
+    DefaultImage = Local("blocks.bmp");
+    RunJob();
+    EXPECT_TRUE(BlocksApplied());
+    EXPECT_EQ(m_host.cfg.CurrentIMG, Local("blocks.bmp"));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+
+    // A folder named like a picture is no regular file: nothing is applied.
+    std::filesystem::create_directory(Local("folder.bmp"));
+    DefaultImage = Local("folder.bmp");
+    KnownWallpaper();
+    m_host.registryWrites.clear();
+    m_host.cfg.CurrentIMG = m_host.images[0];
+    m_dialogs->Answer(mrOk);
+    RunJob();
+    EXPECT_TRUE(WallpaperKept());
+    EXPECT_TRUE(m_host.registryWrites.empty());
 }
 
 TEST_F(RecoveryChain, DefaultPictureNotFoundCountsAsNetworkFailure) {

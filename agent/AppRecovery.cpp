@@ -1,5 +1,7 @@
 #include "AppRecovery.h"
 
+#include "PictureChoice.h"
+
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -9,7 +11,7 @@
 #include "shared/LocalEntrySearch.h"
 #include "shared/RecoveryDecision.h"
 
-#include <set>
+#include <optional>
 
 using namespace platform;
 
@@ -40,10 +42,12 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
     std::string message = error.what();
     // The error's own system error number, never one left from an earlier failure.
     int code = ErrorCodeOf(error);
-    // Entries whose file was found missing in this chain.
-    std::set<int> missing;
-    if (kind == TJobErrorKind::jeFOpen)
-        missing.insert(PositionOf(images, cfg.CurrentIMG));
+    // The entries this chain has tried after missing files (made at its first
+    // such try), and the position of the entry whose file was found missing
+    // last: looked up once here, then known from the choices and searches of
+    // the chain itself.
+    std::optional<TUntriedEntries> untried;
+    int failed = kind == TJobErrorKind::jeFOpen ? PositionOf(images, cfg.CurrentIMG) : -1;
 
     for (;;) {
         chain.ending = m_host.Ending();
@@ -91,15 +95,12 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
         }
         case TRecoveryStep::rsNextPicture: {
             ++chain.nextTries;
-            // The theme service is no next picture: the choice comes from the list.
-            m_host.ThemeUrlTried() = true;
-            if (!m_host.SetImageAndPos()) {
-                Report(code, message); // an empty list has no next picture
-                return;
-            }
-            const int position = PositionOf(images, cfg.CurrentIMG);
-            if (!missing.insert(position).second) {
-                Report(code, message); // the choice came back to an entry already missing
+            // The next picture comes from the list, never from the theme
+            // service, and is one this chain has not tried yet.
+            if (!untried)
+                untried.emplace(static_cast<int>(images.size()));
+            if (!TPictureChoice(images, cfg).ChooseAfterFailure(failed, Connected, *untried)) {
+                Report(code, message); // every entry of the set was tried
                 return;
             }
             m_host.RequestedImage() = cfg.CurrentIMG;
@@ -112,8 +113,9 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
         kind = JobErrorKindOf(result.error->ClassName());
         message = result.error->Message();
         code = result.error->ErrorCode();
+        // The picture of the failed run is the current one, at its known position.
         if (kind == TJobErrorKind::jeFOpen)
-            missing.insert(PositionOf(images, cfg.CurrentIMG));
+            failed = cfg.CurrentImgPos;
         if (kind == TJobErrorKind::jeOther)
             return; // the server closed the connection: the next due rule tries again
     }

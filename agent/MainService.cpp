@@ -142,6 +142,12 @@ void TMainForm::SetUpTray() {
     QApplication::setWindowIcon(icon);
     TrayIcon->SetPopupMenu(Popup);
     TrayIcon->SetOnDblClick([this] { Guarded(this, [this] { RestaurarClick(TrayIcon); }); });
+    // The icon went away (the notification area ended) while the window was
+    // put away in it: the window comes back, minimised, so it stays reachable.
+    TrayIcon->SetOnShownChanged([this](bool shown) {
+        if (!shown && isHidden() && !m_closing)
+            showMinimized();
+    });
     TrayIcon->Show();
 }
 
@@ -226,7 +232,7 @@ void TMainForm::SairClick(QObject *) {
 }
 
 void TMainForm::PutAway() {
-    if (TTrayIcon::Available())
+    if (TrayIcon->Shown())
         hide();
     else
         showMinimized();
@@ -246,12 +252,15 @@ void TMainForm::RestaurarClick(QObject *) {
 void TMainForm::SobreClick(QObject *) {
     if (!ConfigXML)
         return;
-    auto *box = new TAboutBox(nullptr);
+    // Modal to the main window only, which therefore is its parent: the icon in
+    // the notification area and its menu stay usable while the box is open.
+    auto *box = new TAboutBox(this);
     AboutBox = box;
     box->SetCaption(FileDescriptor.ProductName);
     box->SetSiteDress(ConfigXML->Get_Systargets()->Get_Host());
     box->SetMailDress(ConfigXML->Get_Systargets()->Get_Mailto());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
     box->exec();
 }
 

@@ -166,8 +166,8 @@ private:
     // MiniBannerFile, DownloadPicFile and DefaultImage from the settings document.
     void SetPictureNames();
     void OfferNewVersion(bool afterSuccess);
-    // Puts the window away: hidden in the notification area, or minimised
-    // where the desktop has none, so that it stays reachable.
+    // Puts the window away: hidden while its icon is in a notification area,
+    // otherwise minimised, so that it stays reachable.
     void PutAway();
     // Start-up steps.
     void ShowPriority();

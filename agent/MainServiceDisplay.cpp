@@ -62,10 +62,14 @@ void TMainForm::UpdateDisplay() {
     SetText(ui->LastUpdate, Format(Msg(msgLastChange), {DateToStr(Cfg.LastAplly), TimeToStr(Cfg.LastAplly)}));
 
     const QString current = QString::fromStdString(Cfg.CurrentIMG);
-    bool found = false;
-    for (int i = 0; i < ui->WallpaperList->Count() && !found; ++i)
-        found = ui->WallpaperList->itemText(i).compare(current, Qt::CaseInsensitive) == 0;
-    if (!found) {
+    int shown = -1;
+    for (int i = 0; i < ui->WallpaperList->Count() && shown < 0; ++i)
+        if (ui->WallpaperList->itemText(i).compare(current, Qt::CaseInsensitive) == 0)
+            shown = i;
+    // The list's selection follows the current picture (none for a theme
+    // picture), so it never holds a stale entry.
+    ui->WallpaperList->SetItemIndex(shown);
+    if (shown < 0) {
         SetText(ui->Lbl_FileUse, Msg(msgThemeInUse));
         TrayIcon->SetHint(Msg(msgThemeInUse) + " " + Cfg.Theme + ".");
         SetText(ui->FileInUse, Cfg.Theme);

@@ -55,9 +55,10 @@ void TMainForm::SetPictureNames() {
     // of the programs' own files (an empty name: nothing is fetched).
     MiniBannerFile = LocalPictureFile(folder, ConfigXML->Get_Minibanner()->Get_Picture());
     DownloadPicFile = LocalPictureFile(folder, ConfigXML->Get_Systargets()->Get_Downloadpic());
-    // The default picture is only ever a web address.
-    const std::string defaultImage = ConfigXML->Get_Systargets()->Get_Defaultimage();
-    DefaultImage = IsHttpAddress(defaultImage) ? defaultImage : std::string();
+    // The default picture, an address or a local path, as the file gives it:
+    // the job reads a local one like any local picture (regular files only,
+    // decoded by the end of its name).
+    DefaultImage = ConfigXML->Get_Systargets()->Get_Defaultimage();
 }
 
 void TMainForm::RefreshSettings() {

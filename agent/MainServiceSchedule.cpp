@@ -8,6 +8,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/gui/Application.h"
+#include "shared/UnattendedTransfer.h"
 #include "shared/xml_def.h"
 
 #include <QAction>
@@ -69,8 +70,14 @@ void TMainForm::RunSchedule() {
 void TMainForm::ApplyRule(std::int32_t rule) {
     const schedule::TScheduleDecision d =
         schedule::DecideSchedule({rule, Cfg.TimeLenght, Cfg.LastAplly, platform::Now(), Connected, OnConnectPending});
-    if (d.change)
+    if (d.change) {
+        // No user watches a scheduled change: its picture downloads, and those
+        // of its recovery, fail as network failures when too slow or too long.
+        const TPictureDownloadLimits limits = UnattendedPictureLimits();
+        const platform::TTransferTimeLimit limit(HTTPc, limits.overallMs, limits.lowSpeedBytesPerSecond,
+                                                 limits.lowSpeedSeconds);
         RunJob();
+    }
     if (d.connectionServed)
         OnConnectPending = false;
     if (d.endProgram)
@@ -106,8 +113,9 @@ void TMainForm::MenuItemAction(QAction *sender) {
 }
 
 void TMainForm::WallpaperListCloseUp(QObject *) {
-    // Closing the list without an entry chosen requests nothing.
-    const int index = ui->WallpaperList->ItemIndex();
+    // Only an entry the user chose in this opening of the list is asked for:
+    // closing it without a choice requests nothing.
+    const int index = ui->WallpaperList->ChosenIndex();
     if (!WallPaperJob || index < 0)
         return;
     RequestedImage = ui->WallpaperList->Item(index);

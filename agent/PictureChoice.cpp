@@ -48,37 +48,71 @@ TPictureChoice::TResult TPictureChoice::Choose(bool online, const std::string &s
     }
     if (m_images.empty())
         return Nothing;
-    ChooseFromList();
-    // Offline, a web entry cannot be loaded: go on, one choice per entry at most.
-    for (int choices = 1; !online && IsOfflineWebEntry(m_cfg.CurrentIMG) && choices < Count(); ++choices)
-        ChooseFromList();
+    int position = Step(CurrentPosition());
+    Take(position);
+    // Offline, a web entry cannot be loaded: go on from it, one choice per
+    // entry at most.
+    for (int choices = 1; !online && IsOfflineWebEntry(m_cfg.CurrentIMG) && choices < Count(); ++choices) {
+        position = Step(position);
+        Take(position);
+    }
     return ListEntry;
 }
 
-void TPictureChoice::ChooseFromList() {
-    int pos = IndexOf(m_cfg.CurrentIMG);
-    if (pos < 0) {
+bool TPictureChoice::ChooseAfterFailure(int failed, bool online, TUntriedEntries &untried) {
+    if (m_images.empty() || untried.Count() != Count())
+        return false;
+    int from = failed;
+    if (failed >= 0 && failed < Count())
+        untried.MarkTried(failed);
+    else
+        from = CurrentPosition();
+    for (;;) {
+        if (untried.Remaining() == 0)
+            return false;
+        int position = Step(from);
+        if (untried.Tried(position))
+            position = m_cfg.Order == 1 ? untried.Draw() : untried.NextFrom(position);
+        untried.MarkTried(position);
+        if (online || !IsOfflineWebEntry(m_images[static_cast<std::size_t>(position)])) {
+            Take(position);
+            return true;
+        }
+        from = position;
+    }
+}
+
+int TPictureChoice::CurrentPosition() {
+    int position = IndexOf(m_cfg.CurrentIMG);
+    if (position < 0) {
         // Not in the list (a theme picture, a requested picture, a stale
         // stored one): resume where the list order stopped. A resume position
-        // outside the list counts as its start.
-        pos = m_cfg.LastImageError;
-        if (pos < 0 || pos >= Count())
-            pos = 0;
-        m_cfg.CurrentIMG = m_images[static_cast<std::size_t>(pos)];
+        // outside the list counts as its start. With duplicates, the first of
+        // them.
+        position = m_cfg.LastImageError;
+        if (position < 0 || position >= Count())
+            position = 0;
+        m_cfg.CurrentIMG = m_images[static_cast<std::size_t>(position)];
+        position = IndexOf(m_cfg.CurrentIMG);
     }
-    // With duplicates this is the first of them.
-    pos = IndexOf(m_cfg.CurrentIMG);
-    m_cfg.CurrentImgPos = pos;
-    int next = pos == Count() - 1 ? 0 : pos + 1;
-    if (m_cfg.Order == 1) {
-        // Up to three draws to move away from the current position; the third stands.
+    m_cfg.CurrentImgPos = position;
+    return position;
+}
+
+int TPictureChoice::Step(int position) const {
+    if (m_cfg.Order != 1)
+        return position == Count() - 1 ? 0 : position + 1;
+    // Up to three draws to move away from the position; the third stands.
+    int next = platform::RandomInt(Count());
+    if (next == position)
         next = platform::RandomInt(Count());
-        if (next == pos)
-            next = platform::RandomInt(Count());
-        if (next == pos)
-            next = platform::RandomInt(Count());
-    }
-    m_cfg.CurrentImgPos = next;
-    m_cfg.LastImageError = next;
-    m_cfg.CurrentIMG = m_images[static_cast<std::size_t>(next)];
+    if (next == position)
+        next = platform::RandomInt(Count());
+    return next;
+}
+
+void TPictureChoice::Take(int position) {
+    m_cfg.CurrentImgPos = position;
+    m_cfg.LastImageError = position;
+    m_cfg.CurrentIMG = m_images[static_cast<std::size_t>(position)];
 }

@@ -1,5 +1,6 @@
 #include "LastError.h"
 #include "Exceptions.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <new>
@@ -17,7 +18,8 @@ void SetLastError(int code) noexcept { t_lastError = code; }
 int LastErrorFromErrno(int err) noexcept {
     switch (err) {
     case 0: return ERROR_SUCCESS_CODE;
-    case ENOENT: return ERROR_FILE_NOT_FOUND_CODE;
+    case ENOENT:
+    case ENOTREGULAR: return ERROR_FILE_NOT_FOUND_CODE; // no file by that name
     case ENOTDIR: return ERROR_PATH_NOT_FOUND_CODE;
     case EACCES:
     case EPERM:

@@ -33,8 +33,7 @@ std::size_t TMemoryStream::Read(void *data, std::size_t count) {
 void TMemoryStream::LoadFromFile(const std::string &path) {
     std::string bytes;
     if (!ReadRegularFile(path, bytes)) {
-        const int err = errno;
-        throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
+        throw FileOpenError(path, errno);
     }
     m_data.assign(bytes.begin(), bytes.end());
     m_position = 0;

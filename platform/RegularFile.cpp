@@ -1,6 +1,10 @@
 #include "RegularFile.h"
 
+#include "Exceptions.h"
+#include "LastError.h"
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +17,9 @@ int OpenRegularFile(const std::string &path) noexcept {
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISREG(st.st_mode) ? errno : ENOENT;
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int err = known ? ENOTREGULAR : errno;
         ::close(fd);
         errno = err;
         return -1;
@@ -52,6 +57,12 @@ bool ReadRegularFile(const std::string &path, std::string &bytes, std::size_t ma
     }
     ::close(fd);
     return true;
+}
+
+std::string FileErrorText(int err) { return err == ENOTREGULAR ? "Not a regular file" : std::strerror(err); }
+
+EFOpenError FileOpenError(const std::string &path, int err) {
+    return EFOpenError("Cannot open file \"" + path + "\". " + FileErrorText(err), LastErrorFromErrno(err));
 }
 
 } // namespace platform

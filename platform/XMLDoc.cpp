@@ -175,7 +175,7 @@ std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromFile(const std::string &file
     std::string bytes;
     if (!ReadRegularFile(fileName, bytes)) {
         const int err = errno;
-        throw EDOMParseError("The file \"" + fileName + "\" cannot be opened: " + std::strerror(err),
+        throw EDOMParseError("The file \"" + fileName + "\" cannot be opened: " + FileErrorText(err),
                              LastErrorFromErrno(err));
     }
     return std::make_shared<TXMLDocument>(Private{}, Parse(bytes, fileName), fileName);

@@ -14,7 +14,7 @@ using namespace platform;
 namespace {
 
 [[noreturn]] void FailOpen(const std::string &path, int err) {
-    throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
+    throw FileOpenError(path, err);
 }
 
 std::string ReadAll(const std::string &path) {

@@ -6,6 +6,21 @@
 // is tried again later, instead of holding it for ever. Picture downloads that
 // the user started keep their cancel button and no limit.
 
+#include <optional>
+
 // 120 s (tests may shorten it).
 int UnattendedTransferLimitMs();
 void SetUnattendedTransferLimitForTesting(int ms); // 0 restores the default
+
+// The limits of a picture download that no user started: a scheduled change
+// and the retries of its recovery. Such a download fails as a network failure
+// when less than 1 KB a second comes in for 60 s, or when it takes more than
+// 5 minutes. A download the user started keeps its cancel button instead.
+struct TPictureDownloadLimits {
+    int lowSpeedBytesPerSecond = 1024;
+    int lowSpeedSeconds = 60;
+    int overallMs = 300000;
+};
+TPictureDownloadLimits UnattendedPictureLimits();
+// Tests shorten them; the defaults when empty.
+void SetUnattendedPictureLimitsForTesting(std::optional<TPictureDownloadLimits> limits);

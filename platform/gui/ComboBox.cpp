@@ -9,6 +9,9 @@ namespace platform {
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // Emitted only for a choice of the user, never for the program's own
+    // changes of the selection.
+    connect(this, &QComboBox::activated, this, [this](int index) { m_chosen = index; });
 }
 
 std::string TComboBox::Item(int index) const {
@@ -24,6 +27,17 @@ std::string TComboBox::Text() const { return currentText().toStdString(); }
 void TComboBox::SetText(const std::string &text) {
     if (QLineEdit *edit = lineEdit())
         edit->setText(QString::fromStdString(text));
+}
+
+void TComboBox::SetItemIndex(int index) {
+    const QString text = currentText();
+    setCurrentIndex(index < count() ? index : -1);
+    SetText(text.toStdString());
+}
+
+void TComboBox::showPopup() {
+    m_chosen = -1;
+    QComboBox::showPopup();
 }
 
 void TComboBox::hidePopup() {

@@ -1,7 +1,8 @@
 #pragma once
 // A combo box with an edit field whose list reports when it closes (the
-// original's close-up event). Typed text never becomes an entry of the list:
-// the entries are only those the program adds.
+// original's close-up event), and which entry, if any, the user chose in that
+// opening of the list. Typed text never becomes an entry of the list: the
+// entries are only those the program adds.
 
 #include <QComboBox>
 
@@ -22,14 +23,21 @@ public:
     std::string Item(int index) const;
     void AddItem(const std::string &text);
     int ItemIndex() const { return currentIndex(); }
+    // Selects entry index (-1: none) without the edit text taking its text.
+    void SetItemIndex(int index);
+    // The entry the user chose in the last opening of the list; -1 when the
+    // list was closed without a choice (Escape, a click elsewhere).
+    int ChosenIndex() const { return m_chosen; }
     // The text of the edit field; setting it leaves the list alone.
     std::string Text() const;
     void SetText(const std::string &text);
 
+    void showPopup() override;
     void hidePopup() override;
 
 private:
     std::function<void()> m_onCloseUp;
+    int m_chosen = -1;
 };
 
 } // namespace platform

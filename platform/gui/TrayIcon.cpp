@@ -1,13 +1,17 @@
 #include "platform/gui/TrayIcon.h"
 
+#include "platform/gui/PlainText.h"
+
 #include <QMenu>
-#include <QTextDocument>
 
 namespace platform {
 
 namespace {
 
 std::optional<bool> g_availableForTesting;
+
+// How often the watch looks whether the icon is in a notification area.
+constexpr int kWatchIntervalMs = 500;
 
 } // namespace
 
@@ -16,6 +20,8 @@ TTrayIcon::TTrayIcon(QObject *parent) : QObject(parent) {
         if (reason == QSystemTrayIcon::DoubleClick && m_onDblClick)
             m_onDblClick();
     });
+    m_watch.setInterval(kWatchIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, [this] { CheckShown(); });
 }
 
 TTrayIcon::~TTrayIcon() = default;
@@ -29,17 +35,36 @@ void TTrayIcon::SetPopupMenu(QMenu *menu) {
 
 void TTrayIcon::SetHint(const std::string &hint) {
     m_hint = hint;
-    // Tool tips take text that looks like markup as markup: the hint is set
-    // as markup made from the plain text.
-    m_icon.setToolTip(Qt::convertFromPlainText(QString::fromStdString(hint), Qt::WhiteSpaceNormal));
+    // As plain text, which a tool tip breaks only where the text does.
+    m_icon.setToolTip(PlainToolTip(hint));
 }
 
 void TTrayIcon::Show() {
-    if (Available())
-        m_icon.show();
+    // Asked for also while there is no notification area: once one takes the
+    // selection of the tray, Qt docks a visible icon into it (and again after
+    // it restarts). An icon never asked for is never docked.
+    m_icon.show();
+    m_shown = Shown();
+    m_watch.start();
 }
 
-bool TTrayIcon::Shown() const { return m_icon.isVisible(); }
+bool TTrayIcon::Shown() const {
+    if (!m_icon.isVisible())
+        return false;
+    if (g_availableForTesting)
+        return *g_availableForTesting;
+    // Docked: the notification area gave the icon its place.
+    return QSystemTrayIcon::isSystemTrayAvailable() && !m_icon.geometry().isEmpty();
+}
+
+void TTrayIcon::CheckShown() {
+    const bool shown = Shown();
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (m_onShownChanged)
+        m_onShownChanged(shown);
+}
 
 bool TTrayIcon::Available() {
     if (g_availableForTesting)

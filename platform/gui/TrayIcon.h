@@ -1,12 +1,16 @@
 #pragma once
 // The program's icon in the notification area: its picture, its pop-up menu
-// (right click), a double-click event and its hint. Where the desktop has no
-// notification area (bare X, the offscreen platform) nothing is shown, and
-// Available() tells the program so, which then keeps its window reachable.
+// (right click), a double-click event and its hint. The icon is always asked
+// for: a notification area that starts later (at log-in the panel often comes
+// after the programs), or starts again, takes it as soon as it is there.
+// Shown() tells whether the icon really is in a notification area now, and a
+// watch reports each change of that, so the program keeps its window
+// reachable while there is no icon.
 
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -26,25 +30,38 @@ public:
     void SetPopupMenu(QMenu *menu);
     QMenu *PopupMenu() const { return m_menu; }
     void SetOnDblClick(std::function<void()> handler) { m_onDblClick = std::move(handler); }
+    // Called with the new answer of Shown() whenever it changes.
+    void SetOnShownChanged(std::function<void(bool shown)> handler) { m_onShownChanged = std::move(handler); }
 
     // The hint is plain text.
     void SetHint(const std::string &hint);
     const std::string &Hint() const { return m_hint; }
+    // The tool tip the icon was given for the hint.
+    QString ToolTip() const { return m_icon.toolTip(); }
 
-    // Shows the icon where a notification area exists.
+    // Asks for the icon, now and whenever a notification area appears.
     void Show();
+    // The icon is in a notification area now.
     bool Shown() const;
 
     // A notification area exists on this desktop.
     static bool Available();
-    // Tests decide what Available() answers; nothing restores the real answer.
+    // Tests decide what Available() answers and whether an icon that was asked
+    // for counts as shown; nothing restores the real answer.
     static void SetAvailableForTesting(std::optional<bool> available);
 
 private:
+    void CheckShown();
+
     QSystemTrayIcon m_icon;
     QMenu *m_menu = nullptr;
     std::string m_hint;
     std::function<void()> m_onDblClick;
+    std::function<void(bool)> m_onShownChanged;
+    // Paces the watch of Shown(): the notification area tells the program
+    // nothing when it comes or goes.
+    QTimer m_watch;
+    bool m_shown = false;
 };
 
 } // namespace platform

@@ -374,7 +374,10 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        if (m_readTimeoutMs > 0) {
+        if (m_lowSpeedBytesPerSecond > 0 && m_lowSpeedSeconds > 0) {
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(m_lowSpeedBytesPerSecond));
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_lowSpeedSeconds));
+        } else if (m_readTimeoutMs > 0) {
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
             curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((m_readTimeoutMs + 999) / 1000));
         }

@@ -153,6 +153,15 @@ public:
     // a transfer that takes longer fails (10060). 0 sets no limit.
     int TransferTimeLimit() const { return m_transferTimeLimitMs; }
     void SetTransferTimeLimit(int ms) { m_transferTimeLimitMs = ms; }
+    // A transfer that receives fewer than bytesPerSecond a second, on average,
+    // for `seconds` fails (10060); while set it stands in for the read
+    // timeout's watch. 0 sets no such limit.
+    int LowSpeedLimit() const { return m_lowSpeedBytesPerSecond; }
+    int LowSpeedTime() const { return m_lowSpeedSeconds; }
+    void SetLowSpeedLimit(int bytesPerSecond, int seconds) {
+        m_lowSpeedBytesPerSecond = bytesPerSecond;
+        m_lowSpeedSeconds = seconds;
+    }
 
     void SetOnWorkBegin(WorkBeginEvent handler) { m_onWorkBegin = std::move(handler); }
     void SetOnWork(WorkEvent handler) { m_onWork = std::move(handler); }
@@ -195,6 +204,8 @@ private:
     int m_connectTimeoutMs = 30000;
     int m_readTimeoutMs = 60000;
     int m_transferTimeLimitMs = 0;
+    int m_lowSpeedBytesPerSecond = 0;
+    int m_lowSpeedSeconds = 0;
     WorkBeginEvent m_onWorkBegin;
     WorkEvent m_onWork;
     WorkEndEvent m_onWorkEnd;
@@ -210,20 +221,29 @@ private:
     std::string m_responseText;
 };
 
-// Sets a transfer time limit on a client for as long as it lives, then
-// restores the limit it found.
+// Sets a transfer time limit (and, when given, a low-speed limit) on a client
+// for as long as it lives, then restores the limits it found.
 class TTransferTimeLimit {
 public:
-    TTransferTimeLimit(TIdHTTP &client, int ms) : m_client(client), m_previous(client.TransferTimeLimit()) {
+    TTransferTimeLimit(TIdHTTP &client, int ms, int lowSpeedBytesPerSecond = 0, int lowSpeedSeconds = 0)
+        : m_client(client), m_previous(client.TransferTimeLimit()), m_previousLowSpeed(client.LowSpeedLimit()),
+          m_previousLowSpeedTime(client.LowSpeedTime()) {
         client.SetTransferTimeLimit(ms);
+        if (lowSpeedBytesPerSecond > 0 && lowSpeedSeconds > 0)
+            client.SetLowSpeedLimit(lowSpeedBytesPerSecond, lowSpeedSeconds);
     }
-    ~TTransferTimeLimit() { m_client.SetTransferTimeLimit(m_previous); }
+    ~TTransferTimeLimit() {
+        m_client.SetTransferTimeLimit(m_previous);
+        m_client.SetLowSpeedLimit(m_previousLowSpeed, m_previousLowSpeedTime);
+    }
     TTransferTimeLimit(const TTransferTimeLimit &) = delete;
     TTransferTimeLimit &operator=(const TTransferTimeLimit &) = delete;
 
 private:
     TIdHTTP &m_client;
     int m_previous;
+    int m_previousLowSpeed;
+    int m_previousLowSpeedTime;
 };
 
 } // namespace platform

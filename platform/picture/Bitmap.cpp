@@ -492,9 +492,7 @@ void TBitmap::SaveToFile(const std::string &path) const {
 }
 
 std::vector<std::uint8_t> ReadPictureFile(const std::string &path, std::size_t maxSize) {
-    auto openError = [&](int err) {
-        return EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(err), LastErrorFromErrno(err));
-    };
+    auto openError = [&](int err) { return FileOpenError(path, err); };
     const int fd = OpenRegularFile(path);
     if (fd < 0)
         throw openError(errno);

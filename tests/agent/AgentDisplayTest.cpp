@@ -6,6 +6,8 @@
 
 #include "platform/DateTime.h"
 
+#include <QTextDocument>
+
 using namespace platform;
 
 TEST(ShortenPathForDisplay, Cases) {
@@ -91,6 +93,24 @@ TEST_F(AgentDisplayTest, CurrentPictureOfTheSet) {
     EXPECT_EQ(f.TrayIcon->Hint(), "Arquivo em uso c:\\meus documentos\\imagens\\PRAIAS.jpg.");
     EXPECT_EQ(Text(f.ui->FileInUse), "...minha colecao de fotos.mrl");
     EXPECT_EQ(f.ui->WallpaperList->Count(), 2) << "only the edit text changes";
+}
+
+TEST_F(AgentDisplayTest, TrayHintIsAPlainToolTipThatBreaksNowhere) {
+    TMainForm &f = StartWithSet();
+    f.Cfg.CurrentIMG = "C:\\Meus documentos\\Imagens\\praias.jpg";
+    f.UpdateDisplay();
+    // Shown as plain text, which a tool tip breaks only at the text's own
+    // line breaks: never inside the path.
+    EXPECT_EQ(f.TrayIcon->ToolTip(), QString::fromStdString("Arquivo em uso C:\\Meus documentos\\Imagens\\praias.jpg."));
+    EXPECT_FALSE(Qt::mightBeRichText(f.TrayIcon->ToolTip()));
+
+    // A theme name that looks like markup is still shown as it is.
+    f.Cfg.CurrentIMG = "x";
+    f.Cfg.Theme = "<b>Natureza</b>";
+    f.UpdateDisplay();
+    QTextDocument shown;
+    shown.setHtml(f.TrayIcon->ToolTip());
+    EXPECT_EQ(shown.toPlainText(), "Tema em uso :  <b>Natureza</b>.");
 }
 
 TEST_F(AgentDisplayTest, ThemePictureOrUnknownPicture) {

@@ -164,9 +164,25 @@ TEST_F(AgentRefreshTest, HostileNamesWriteAndDeleteNothingOfTheAgents) {
     EXPECT_EQ(Settings(), served);
     for (const char *own : {"Trayvo", "langEN.xml", "set.mrl"})
         EXPECT_EQ(ReadFile(Folder() + own), "own") << own;
-    EXPECT_EQ(DefaultImage, "") << "a default picture that is no web address is not used";
+    EXPECT_EQ(DefaultImage, "/etc/passwd") << "a local path is kept: the job reads it only as a picture file";
     for (const auto &request : m_site.Requests())
         EXPECT_TRUE(request.path != "/x/muralto.xml" && request.path != "/x/Trayvo") << "refused names are not fetched";
+}
+
+TEST_F(AgentRefreshTest, DefaultPictureIsKeptAsTheFileGivesIt) {
+    const std::string addresses[] = {"http://www.muralto.example/padrao.jpg", "www.muralto.example/padrao.jpg",
+                                     "/home/ana/Imagens/padrao.jpg", "C:\\Imagens\\padrao.bmp", ""};
+    for (const std::string &address : addresses) {
+        SCOPED_TRACE(address);
+        TMainForm &form = StartWith(AgentSiteSettings(m_site.HostPort(), "2.0.3.10", {}, "", address));
+        EXPECT_EQ(DefaultImage, address) << "at start";
+        WriteLocalSettings(AgentSiteSettings(m_site.HostPort(), "2.0.3.10", {}, "", address));
+        DefaultImage = "stale";
+        Connected = false;
+        form.RefreshSettings(); // offline: the local file is read again
+        EXPECT_EQ(DefaultImage, address) << "after a refresh";
+        m_form.reset();
+    }
 }
 
 TEST_F(AgentRefreshTest, RenamedMiniBannerDeletesTheOldFile) {

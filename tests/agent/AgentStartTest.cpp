@@ -269,8 +269,7 @@ TEST_F(AgentTestBase, RefusedChoicesWhileBusy) {
     entries[1]->trigger();
     EXPECT_EQ(form.ConStatus->PanelText(1), "Ocupado!");
     EXPECT_EQ(RequestedImage, "") << "a refused menu entry is forgotten";
-    form.ui->WallpaperList->setCurrentIndex(1);
-    form.WallpaperListCloseUp(nullptr);
+    UseTheList(form, 1);
     EXPECT_EQ(RequestedImage, "/p/x&y.jpg") << "a refused combo choice, as the file holds it, waits for the next job";
     form.State = stIdle;
 }

@@ -6,12 +6,18 @@
 #include "agent/AgentVersion.h"
 #include "agent/MainService.h"
 
+#include "ui_MainService.h"
+
 #include "ProgramTestBase.h"
 
 #include "platform/gui/TrayIcon.h"
 #include "platform/registry/Registry.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QWindow>
 
 #include <fstream>
 #include <memory>
@@ -64,6 +70,37 @@ protected:
             after = after || action == form.N1;
         }
         return entries;
+    }
+
+    // Types a key into the shown window as the user does: it reaches the
+    // window's focus widget, or the pop-up list open over it.
+    static void TypeKey(QWidget &window, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &release);
+        QCoreApplication::processEvents();
+    }
+    // Opens the picture list of the shown window from the keyboard and closes
+    // it again: on entry `index` with Return, or with Escape when index is -1.
+    static void UseTheList(TMainForm &form, int index) {
+        form.show();
+        form.activateWindow();
+        form.ui->WallpaperList->setFocus();
+        QCoreApplication::processEvents();
+        TypeKey(form, Qt::Key_F4);
+        ASSERT_TRUE(form.ui->WallpaperList->view()->isVisible()) << "the list did not open";
+        if (index >= 0) {
+            TypeKey(form, Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                TypeKey(form, Qt::Key_Down);
+            TypeKey(form, Qt::Key_Return);
+        } else {
+            TypeKey(form, Qt::Key_Escape);
+        }
+        EXPECT_FALSE(form.ui->WallpaperList->view()->isVisible()) << "the list did not close";
+        // The close-up is reported once the key that closed the list is done.
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<TMainForm> m_form;

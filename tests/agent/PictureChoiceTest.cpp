@@ -106,6 +106,71 @@ TEST_F(PictureChoiceTest, DuplicatesNeverReachTheLaterEntries) {
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "A", "B", "A", "B"}));
 }
 
+TEST_F(PictureChoiceTest, OfflineWalkThroughALargeSetIsOnePass) {
+    // 199,000 web entries and one local picture at the end: the walk goes on
+    // from each position it chose (a search of the list at every step would
+    // take hours here).
+    constexpr int kWeb = 199000;
+    Images images;
+    for (int i = 0; i < kWeb; ++i)
+        images.push_back("http://www.site.example/p" + std::to_string(i) + ".jpg");
+    images.push_back("/home/u/local.jpg");
+    TConfig cfg;
+    cfg.CurrentIMG = images[0];
+    bool themeTried = true;
+    TPictureChoice choice(images, cfg);
+    EXPECT_EQ(choice.Choose(false, "", themeTried), TPictureChoice::ListEntry);
+    EXPECT_EQ(cfg.CurrentIMG, "/home/u/local.jpg");
+    EXPECT_EQ(cfg.CurrentImgPos, kWeb);
+
+    // Web entries only: one full turn, back to where it began.
+    images.pop_back();
+    cfg.CurrentIMG = images[5];
+    TPictureChoice webOnly(images, cfg);
+    webOnly.Choose(false, "", themeTried);
+    EXPECT_EQ(cfg.CurrentIMG, images[5]);
+    EXPECT_EQ(cfg.CurrentImgPos, 5);
+}
+
+TEST_F(PictureChoiceTest, AfterAFailureEachEntryIsTriedOnce) {
+    struct Case {
+        const char *what;
+        Images images;
+        int order;
+        bool online;
+        std::vector<int> failed; // the entries that fail, in the order they are chosen
+        std::deque<int> draws;
+        std::vector<int> chosen; // the positions chosen after each failure; -1: none left
+    };
+    const Images five = {"/a", "/b", "/c", "/d", "/e"};
+    const Case cases[] = {
+        {"sequential: the successors, wrapping", five, 0, true, {3, 4, 0, 1, 2}, {}, {4, 0, 1, 2, -1}},
+        {"random: a draw of a tried entry takes an untried one", five, 1, true, {1, 2, 0}, {2, 1, 0, 2, 1}, {2, 0, 4}},
+        {"random: the third draw on itself stands only when untried", five, 1, true, {4}, {4, 4, 4, 0}, {0}},
+        {"offline: web entries count as tried", {"/a", "http://www.s/b", "/c", "http://www.s/d"}, 0, false,
+         {0, 2}, {}, {2, -1}},
+        {"online: web entries are tried too", {"/a", "http://www.s/b"}, 0, true, {0, 1}, {}, {1, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Draws(c.draws);
+        TConfig cfg;
+        cfg.Order = c.order;
+        TUntriedEntries untried(static_cast<int>(c.images.size()));
+        TPictureChoice choice(c.images, cfg);
+        std::vector<int> chosen;
+        for (const int failed : c.failed) {
+            const bool found = choice.ChooseAfterFailure(failed, c.online, untried);
+            chosen.push_back(found ? cfg.CurrentImgPos : -1);
+            if (!found)
+                break;
+            EXPECT_EQ(cfg.CurrentIMG, c.images[static_cast<std::size_t>(cfg.CurrentImgPos)]);
+            EXPECT_EQ(cfg.LastImageError, cfg.CurrentImgPos);
+        }
+        EXPECT_EQ(chosen, c.chosen);
+    }
+}
+
 TEST_F(PictureChoiceTest, ThemeServiceFirstOncePerJob) {
     const Images abc = {"A.jpg", "B.jpg", "C.jpg"};
     TConfig cfg;

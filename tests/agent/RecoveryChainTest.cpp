@@ -4,6 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Random.h"
 
+#include <filesystem>
+
 using namespace testing_support;
 using platform::mrNo;
 using platform::mrOk;
@@ -62,6 +64,28 @@ TEST_F(RecoveryChain, StatusErrorAppliesTheDefaultPicture) {
     EXPECT_EQ(Requests("/pics/blocks.bmp"), 1);
     EXPECT_TRUE(m_dialogs->boxes.empty());
     EXPECT_TRUE(Connected);
+}
+
+TEST_F(RecoveryChain, LocalDefaultPictureIsReadLikeAnyLocalPicture) {
+    m_host.cfg.UseDefaultImage = true;
+    m_host.images = {Named("/pics/missing.jpg")};
+    m_host.cfg.CurrentIMG = m_host.images[0];
+    DefaultImage = Local("blocks.bmp");
+    RunJob();
+    EXPECT_TRUE(BlocksApplied());
+    EXPECT_EQ(m_host.cfg.CurrentIMG, Local("blocks.bmp"));
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+
+    // A folder named like a picture is no regular file: nothing is applied.
+    std::filesystem::create_directory(Local("folder.bmp"));
+    DefaultImage = Local("folder.bmp");
+    KnownWallpaper();
+    m_host.registryWrites.clear();
+    m_host.cfg.CurrentIMG = m_host.images[0];
+    m_dialogs->Answer(mrOk);
+    RunJob();
+    EXPECT_TRUE(WallpaperKept());
+    EXPECT_TRUE(m_host.registryWrites.empty());
 }
 
 TEST_F(RecoveryChain, DefaultPictureNotFoundCountsAsNetworkFailure) {
@@ -202,6 +226,63 @@ TEST_F(RecoveryChain, MissingFilesAreTriedOnceEachThenTheErrorTextOnce) {
             << m_dialogs->boxes[0].text;
         EXPECT_TRUE(m_host.registryWrites.empty());
     }
+}
+
+TEST_F(RecoveryChain, RandomOrderGoesOnWithAnUntriedEntryUntilTheGoodOne) {
+    // Four missing files and one good picture in random order: whatever the
+    // draws, the chain tries untried entries until the good picture is
+    // applied, each entry at most once.
+    struct Draws {
+        const char *what;
+        std::vector<int> cycle; // the draws, repeated; empty: the generator
+    };
+    const Draws draws[] = {
+        {"always the first entry", {0}},
+        {"back and forth between two missing entries", {0, 1}},
+        {"missing entries, the current one again", {1, 0, 0, 2}},
+        {"the generator", {}},
+    };
+    for (const Draws &d : draws)
+        for (int run = 0; run < (d.cycle.empty() ? 20 : 1); ++run) {
+            SCOPED_TRACE(std::string(d.what) + ", run " + std::to_string(run));
+            std::size_t next = 0;
+            if (d.cycle.empty())
+                platform::SetRandomSourceForTesting({});
+            else
+                platform::SetRandomSourceForTesting([&](int) { return d.cycle[next++ % d.cycle.size()]; });
+            m_dialogs->boxes.clear();
+            m_host.runs = 0;
+            m_host.cfg.Order = 1;
+            m_host.images = {Local("gone1.jpg"), Local("gone2.jpg"), Local("gone3.jpg"), Local("gone4.jpg"),
+                             Local("sea.BMP")};
+            m_host.cfg.CurrentIMG = m_host.images[3];
+            m_host.cfg.LastImageError = -1;
+            RunJob();
+            EXPECT_TRUE(m_dialogs->boxes.empty()) << m_dialogs->boxes.front().text;
+            EXPECT_EQ(m_host.cfg.CurrentIMG, Local("sea.BMP"));
+            EXPECT_LE(m_host.runs, 5);
+            EXPECT_EQ(m_host.cfg.Order, 1);
+        }
+}
+
+TEST_F(RecoveryChain, MissingFilesOfALargeSetAreWalkedInOnePass) {
+    // Every file of a large set is missing but the last: the chain tries each
+    // entry once, in list order, and finds the good one. Each step goes on from
+    // the position it knows (a search of the list at every step would take
+    // minutes here).
+    constexpr int kMissing = 20000;
+    m_host.images.clear();
+    for (int i = 0; i < kMissing; ++i)
+        m_host.images.push_back(Local("gone" + std::to_string(i) + ".jpg"));
+    m_host.images.push_back(Local("sea.BMP"));
+    m_host.maxRuns = kMissing + 1;
+    m_host.cfg.Order = 0;
+    m_host.cfg.CurrentIMG = m_host.images.back();
+    RunJob();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(m_host.runs, kMissing + 1);
+    EXPECT_EQ(m_host.cfg.CurrentImgPos, kMissing);
+    EXPECT_TRUE(BlocksApplied());
 }
 
 TEST_F(RecoveryChain, MissingFileGivesWayToTheNextEntry) {

@@ -143,10 +143,12 @@ TEST_F(SchedulerTest, PassesInsideAManualJobOrItsRecoveryStartNoJob) {
             PumpFor(300);
         --depth;
     };
-    for (auto manual : {&TMainForm::AtualizaragoraClick, &TMainForm::WallpaperListCloseUp}) {
+    const std::function<void()> manuals[] = {[&] { form.AtualizaragoraClick(nullptr); },
+                                             [&] { UseTheList(form, 1); }};
+    for (const auto &manual : manuals) {
         deepest = 0;
         const int before = job.runs;
-        (form.*manual)(nullptr);
+        manual();
         EXPECT_GT(job.runs, before);
         EXPECT_EQ(deepest, 1) << "no job started inside the manual one";
     }
@@ -259,18 +261,45 @@ TEST_F(SchedulerTest, ManualChangesRunTheJob) {
     EXPECT_EQ(job.requested.back(), "/fotos/b.jpg");
     EXPECT_EQ(RequestedImage, "");
 
-    form.ui->WallpaperList->setCurrentIndex(2);
-    form.WallpaperListCloseUp(nullptr);
+    UseTheList(form, 2);
     ASSERT_EQ(job.runs, 3);
     EXPECT_EQ(job.requested.back(), "/fotos/c.jpg");
+}
+
+TEST_F(SchedulerTest, ClosingTheListWithoutAChoiceChangesNothing) {
+    TMainForm &form = StartStill(0, 5);
+    ScriptedJob &job = FakeJob(form);
+    form.Cfg.CurrentIMG = "/fotos/c.jpg";
+    form.Cfg.CurrentImgPos = 2;
+    form.UpdateDisplay();
+    // The selection follows the current picture, not the first entry added.
+    EXPECT_EQ(form.ui->WallpaperList->ItemIndex(), 2);
+    EXPECT_EQ(form.ui->WallpaperList->Text(), "[3].../fotos/c.jpg");
+
+    UseTheList(form, -1);
+    EXPECT_EQ(job.runs, 0) << "Escape chose nothing";
+    EXPECT_EQ(RequestedImage, "");
+
+    // After a pick, Escape does not pick it again.
+    UseTheList(form, 0);
+    ASSERT_EQ(job.runs, 1);
+    EXPECT_EQ(job.requested.back(), "/fotos/a.jpg");
+    UseTheList(form, -1);
+    EXPECT_EQ(job.runs, 1);
+
+    // A theme picture selects no entry.
+    form.Cfg.CurrentIMG = "www.site/scantheme.php?tmh=mar";
+    form.UpdateDisplay();
+    EXPECT_EQ(form.ui->WallpaperList->ItemIndex(), -1);
+    UseTheList(form, -1);
+    EXPECT_EQ(job.runs, 1);
 }
 
 TEST_F(SchedulerTest, ComboChoiceWhileBusyIsAppliedByTheNextJob) {
     TMainForm &form = StartStill(0, 5);
     // The real job refuses while another job runs and keeps the request.
     form.State = stJobRunning;
-    form.ui->WallpaperList->setCurrentIndex(1);
-    form.WallpaperListCloseUp(nullptr);
+    UseTheList(form, 1);
     EXPECT_EQ(Panel(1), "Ocupado!");
     EXPECT_EQ(RequestedImage, "/fotos/b.jpg");
     form.State = stIdle;

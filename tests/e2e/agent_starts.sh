@@ -12,20 +12,8 @@ command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work"
-mkdir -p "$XDG_CONFIG_HOME/muralto"
-key='HKEY_CURRENT_USER\Software\Muralto'
-sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" <<SQL
-CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
-CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
-INSERT INTO reg_key VALUES('HKEY_CURRENT_USER'),('HKEY_CURRENT_USER\Software'),('$key');
-INSERT INTO reg_value VALUES('$key','cfg_Activate',4,X'01000000');
-INSERT INTO reg_value VALUES('$key','cfg_theme',1,CAST('Natureza' AS BLOB));
-INSERT INTO reg_value VALUES('$key','cfg_Action',4,X'04000000');
-SQL
-# The agent writes beside itself: run a copy from a program folder of its own.
-cp "$program" "$work/Trayvo"
-cp "$(dirname "$program")/muralto.xml" "$(dirname "$program")/banner.gif" "$work/" 2>/dev/null
+source "$(dirname "$0")/agent_folder.sh"
+agent_folder "$program" "$work"
 MURALTO_DESKTOP=none "$work/Trayvo" >"$work/log" 2>&1 &
 pid=$!
 wid=""

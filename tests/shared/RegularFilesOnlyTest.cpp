@@ -41,15 +41,20 @@ const std::vector<Reader> &Readers() {
     return readers;
 }
 
-// The error number the read fails with, -1 when it succeeds; a read that is
-// still blocked after a few seconds is released and reported.
-int ErrorOfRead(const Reader &reader, const std::string &path, const std::string &fifoToRelease, bool &blocked) {
+struct Failure {
+    int code = -1; // -1 when the read succeeds
+    std::string text;
+};
+
+// How the read fails; a read that is still blocked after a few seconds is
+// released and reported.
+Failure ErrorOfRead(const Reader &reader, const std::string &path, const std::string &fifoToRelease, bool &blocked) {
     auto result = std::async(std::launch::async, [&] {
         try {
             reader.read(path);
-            return -1;
+            return Failure{};
         } catch (const std::exception &e) {
-            return ErrorCodeOf(e);
+            return Failure{ErrorCodeOf(e), e.what()};
         }
     });
     blocked = result.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
@@ -76,10 +81,24 @@ TEST(RegularFilesOnly, EveryReaderRefusesAnythingButARegularFileAtOnce) {
     for (const Reader &reader : Readers())
         for (const Kind &kind : kinds) {
             bool blocked = false;
-            const int error = ErrorOfRead(reader, kind.path, fifo, blocked);
+            const Failure failure = ErrorOfRead(reader, kind.path, fifo, blocked);
             EXPECT_FALSE(blocked) << reader.name << " blocked on a " << kind.what;
-            EXPECT_EQ(error, ERROR_FILE_NOT_FOUND_CODE) << reader.name << " of a " << kind.what;
+            EXPECT_EQ(failure.code, ERROR_FILE_NOT_FOUND_CODE) << reader.name << " of a " << kind.what;
+            // Said as it is, not as a missing file.
+            EXPECT_NE(failure.text.find("Not a regular file"), std::string::npos)
+                << reader.name << " of a " << kind.what << ": " << failure.text;
+            EXPECT_EQ(failure.text.find("No such file"), std::string::npos) << reader.name << ": " << failure.text;
         }
+}
+
+TEST(RegularFilesOnly, AMissingFileIsStillMissing) {
+    TempDir dir;
+    for (const Reader &reader : Readers()) {
+        bool blocked = false;
+        const Failure failure = ErrorOfRead(reader, (dir.Path() / "gone.jpg").string(), "", blocked);
+        EXPECT_EQ(failure.code, ERROR_FILE_NOT_FOUND_CODE) << reader.name;
+        EXPECT_NE(failure.text.find("No such file or directory"), std::string::npos) << reader.name << ": " << failure.text;
+    }
 }
 
 TEST(RegularFilesOnly, ALinkToARegularFileIsRead) {

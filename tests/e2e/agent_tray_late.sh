@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts the agent on an X server of its own with no notification area, as at
+# a log-in where the panel comes later, then starts one (trayer), and checks as
+# the user meets it: the icon appears in it; the Minimizar button hides the
+# window only while the icon is there; when the notification area ends, the
+# window comes back; when it starts again, the icon is there again; and the
+# icon's menu opens while the about box is open.
+set -u
+program="$1"
+for tool in Xvfb trayer xdotool xwininfo sqlite3; do
+    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+work=$(mktemp -d)
+pid="" xpid="" tpid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$tpid" ] && kill "$tpid" 2>/dev/null;
+      [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# An X server of this test's own: a notification area on a shared one would
+# take the icons of other tests' programs.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "no X server"; exit 77; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+fail() { echo "$1"; cat "$work/log"; exit 1; }
+# Waits up to $1 tenths of a second for the command to succeed.
+within() {
+    local tenths=$1
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "agent exited early"
+        sleep 0.1
+    done
+    return 1
+}
+main_window() { xdotool search --onlyvisible --name '^Trayvo ' 2>/dev/null | head -1; }
+window_shown() { [ -n "$(main_window)" ]; }
+window_away() { [ -z "$(main_window)" ]; }
+# The agent's icon window inside the notification area (trayer puts each
+# icon into a frame window of its own).
+docked_icon() {
+    local panel frame icon
+    panel=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
+    [ -n "$panel" ] || return 1
+    for frame in $(xwininfo -children -id "$panel" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        icon=$(xwininfo -children -id "$frame" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*("Trayvo".*/\1/p' | head -1)
+        [ -n "$icon" ] && { echo "$icon"; return 0; }
+    done
+    return 1
+}
+icon_docked() { [ -n "$(docked_icon)" ]; }
+start_tray() { trayer --SetDockType false >/dev/null 2>&1 & tpid=$!; }
+# A key typed into the focused main window.
+type_into_window() {
+    local wid
+    wid=$(main_window)
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool key "$1"
+}
+visible_windows() { xdotool search --onlyvisible --class '^Trayvo$' 2>/dev/null | wc -l; }
+
+source "$(dirname "$0")/agent_folder.sh"
+agent_folder "$program" "$work"
+MURALTO_DESKTOP=none "$work/Trayvo" >"$work/log" 2>&1 &
+pid=$!
+within 100 window_shown || fail "no window within 10 s"
+
+# No notification area: Minimizar keeps the window reachable.
+type_into_window alt+m
+sleep 1
+window_shown || fail "the window went away with no icon to bring it back"
+
+# The notification area starts after the agent: the icon appears in it.
+start_tray
+within 100 icon_docked || fail "no icon 10 s after the notification area started"
+echo "icon docked: $(docked_icon)"
+# Restore the window, then put it away into the icon.
+type_into_window alt+m
+within 30 window_shown || fail "the window did not come back"
+type_into_window alt+m
+within 50 window_away || fail "the window stays although the icon is shown"
+
+# The notification area ends: the window comes back.
+kill "$tpid"; wait "$tpid" 2>/dev/null; tpid=""
+within 50 window_shown || fail "no icon and no window after the notification area ended"
+echo "window back after the notification area ended"
+
+# It starts again: the icon is there again.
+start_tray
+within 100 icon_docked || fail "no icon after the notification area started again"
+echo "icon docked again: $(docked_icon)"
+
+# The about box, from the window's own menu ("Sobre..." is its third entry).
+wid=$(main_window)
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool mousemove --window "$wid" 200 60 click 3
+sleep 0.5
+xdotool key Down Down Down Return
+within 50 test "$(visible_windows)" -ge 2 || fail "no about box"
+before=$(visible_windows)
+# The icon's menu opens while the box is open.
+xdotool mousemove --window "$(docked_icon)" 5 5 click 3
+within 30 test "$(visible_windows)" -gt "$before" || fail "the icon's menu did not open while the about box is open"
+echo "icon menu opened while the about box is open"
+xdotool key Escape
+kill "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+exit 0

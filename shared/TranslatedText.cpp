@@ -8,7 +8,18 @@
 #include <QLabel>
 #include <QMenu>
 
-using platform::DisplayText;
+namespace {
+
+// Hands the text, with its line breaks made LF, to set, unless it is empty.
+template <class Set>
+bool SetGiven(const std::string &text, Set set) {
+    if (text.empty())
+        return false;
+    set(platform::DisplayText(text));
+    return true;
+}
+
+} // namespace
 
 bool SetTranslatedText(QLabel *label, const std::string &text) {
     if (text.empty())
@@ -18,36 +29,21 @@ bool SetTranslatedText(QLabel *label, const std::string &text) {
 }
 
 bool SetTranslatedText(QAbstractButton *button, const std::string &text) {
-    if (text.empty())
-        return false;
-    button->setText(DisplayText(text));
-    return true;
+    return SetGiven(text, [button](const QString &t) { button->setText(t); });
 }
 
 bool SetTranslatedText(QAction *action, const std::string &text) {
-    if (text.empty())
-        return false;
-    action->setText(DisplayText(text));
-    return true;
+    return SetGiven(text, [action](const QString &t) { action->setText(t); });
 }
 
 bool SetTranslatedText(QMenu *menu, const std::string &text) {
-    if (text.empty())
-        return false;
-    menu->setTitle(DisplayText(text));
-    return true;
+    return SetGiven(text, [menu](const QString &t) { menu->setTitle(t); });
 }
 
 bool SetTranslatedText(QGroupBox *box, const std::string &text) {
-    if (text.empty())
-        return false;
-    box->setTitle(DisplayText(text));
-    return true;
+    return SetGiven(text, [box](const QString &t) { box->setTitle(t); });
 }
 
 bool SetTranslatedTitle(QWidget *window, const std::string &text) {
-    if (text.empty())
-        return false;
-    window->setWindowTitle(DisplayText(text));
-    return true;
+    return SetGiven(text, [window](const QString &t) { window->setWindowTitle(t); });
 }

@@ -208,8 +208,11 @@ TEST_F(AgentLanguageTest, LongMessageListReadsOnlyTheLinesOfTheTable) {
     std::vector<std::string> lines;
     for (int i = 0; i < 57; ++i)
         lines.push_back("L" + std::to_string(i));
-    lines.resize(36000, "x");
-    const std::string xml = LanguageWithLines(lines);
+    std::string xml = LanguageWithLines(lines);
+    std::string filler;
+    for (int i = 57; i < 74000; ++i)
+        filler += "<line/>";
+    xml.insert(xml.find("</agent_text>"), filler);
     ASSERT_LE(xml.size(), MaxLanguageDocumentSize);
     UseLanguage("langLong.xml", xml);
     TMainForm &f = Start();

@@ -80,6 +80,15 @@ protected:
             return menu->title().toStdString();
         return static_cast<QAction *>(target)->text().toStdString();
     }
+    // What each target shows in a console started without a language file.
+    std::vector<std::string> BuiltInTexts() {
+        std::vector<std::string> texts;
+        TConsole &plain = Start();
+        for (const TLangTarget &row : ConsoleLanguageTargets())
+            texts.push_back(Shown(plain, row));
+        m_console.reset();
+        return texts;
+    }
     void ExpectStartUpFinished(TConsole &c) {
         EXPECT_FALSE(FileDescriptor.FileVersion.empty());
         ASSERT_TRUE(c.SpyConnection);
@@ -91,13 +100,7 @@ protected:
 
 TEST_F(Language, CompleteFileChangesEveryTarget) {
     // The built-in texts first, so that each row is seen to change.
-    std::vector<std::string> builtIn;
-    {
-        TConsole &plain = Start();
-        for (const TLangTarget &row : ConsoleLanguageTargets())
-            builtIn.push_back(Shown(plain, row));
-        m_console.reset();
-    }
+    const std::vector<std::string> builtIn = BuiltInTexts();
     TConsole &c = StartWithLanguage("lang_complete.xml", Fixture("lang_complete.xml"));
     EXPECT_TRUE(m_dialogs->boxes.empty());
     ASSERT_TRUE(c.LangXML);
@@ -166,13 +169,7 @@ TEST_F(Language, LineWithOtherPlaceholdersKeepsTheBuiltInLine) {
 }
 
 TEST_F(Language, TextsTheFileLacksOrGivesEmptyKeepTheBuiltInOnes) {
-    std::vector<std::string> builtIn;
-    {
-        TConsole &plain = Start();
-        for (const TLangTarget &row : ConsoleLanguageTargets())
-            builtIn.push_back(Shown(plain, row));
-        m_console.reset();
-    }
+    const std::vector<std::string> builtIn = BuiltInTexts();
     // The file menu's title in a lower-case "caption", the other titles empty
     // or missing, and empty items in every list.
     TConsole &c = StartWithLanguage(
@@ -210,9 +207,9 @@ TEST_F(Language, LongMessageListReadsOnlyTheLinesOfTheTable) {
     std::string xml = "<?xml version=\"1.0\"?><applang><main><textlines>";
     for (int n = 0; n < 88; ++n)
         xml += "<line>L" + std::to_string(n) + "</line>";
-    constexpr int kItems = 36000;
+    constexpr int kItems = 74000;
     for (int n = 88; n < kItems; ++n)
-        xml += "<line>x</line>";
+        xml += "<line/>";
     xml += "</textlines></main></applang>";
     ASSERT_LE(xml.size(), MaxLanguageDocumentSize);
     TConsole &c = StartWithLanguage("lang_long.xml", xml);

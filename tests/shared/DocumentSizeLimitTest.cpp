@@ -61,6 +61,20 @@ TEST(DocumentSizeLimit, LargerDocumentsAreRefusedLikeBrokenOnes) {
     }
 }
 
+TEST(DocumentSizeLimit, LongListsNoRealFileHoldsAreRefused) {
+    // A settings reply with 80,000 empty theme lines (561 KB), and a language
+    // file with 80,000 message lines.
+    std::string themes;
+    for (int i = 0; i < 80000; ++i)
+        themes += "<line/>";
+    const std::string reply =
+        "<?xml version=\"1.0\"?><muralto>" + std::string(kTargets) + "<themes><lines>" + themes + "</lines></themes></muralto>";
+    EXPECT_THROW(CheckSettingsReply(reply), platform::EDOMParseError);
+    TempDir dir;
+    dir.Write("lang.xml", "<?xml version=\"1.0\"?><applang><main><textlines>" + themes + "</textlines></main></applang>");
+    EXPECT_THROW(LoadLanguageDocument(dir.File("lang.xml")), platform::EDOMParseError);
+}
+
 TEST(DocumentSizeLimit, RefusedReplyLeavesTheSettingsFile) {
     TempDir dir;
     dir.Write("muralto.xml", "<muralto>" + std::string(kTargets) + "</muralto>");

@@ -5,8 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
-#include "platform/gui/PlainText.h"
 #include "shared/LanguageDocument.h"
+#include "shared/TranslatedText.h"
 
 #include <QMenu>
 
@@ -36,37 +36,31 @@ void TMainForm::SetLanguage() {
         if (!IsPlainFileName(Cfg.Lang))
             throw EFOpenError("Cannot open file \"" + Cfg.Lang + "\". Not a file of the program folder");
         LangXML = LoadLanguageDocument(GetAppFilePath() + Cfg.Lang);
+        // A text that the file lacks or gives empty keeps the built-in one.
         auto agent = LangXML->Get_Agent();
-        setWindowTitle(QString::fromStdString(agent->Get_Caption()));
-        const std::pair<QLabel *, std::string> labels[] = {
-            {ui->Lbl_Headline, agent->Get_Agent_headline()->Get_Caption()},
-            {ui->Lbl_Conn, agent->Get_Agent_conn()->Get_Caption()},
-            {ui->Lbl_Atual, agent->Get_Agent_schedule()->Get_Caption()},
-            {ui->Lbl_Order, agent->Get_Agent_order()->Get_Caption()},
-            {ui->Lbl_LastUp, agent->Get_Agent_last_time()->Get_Caption()},
-            {ui->Lbl_Image, agent->Get_Agent_imgcurrent()->Get_Caption()},
-            {ui->Lbl_imagesCount, agent->Get_Agent_imgcount()->Get_Caption()},
-            {ui->Lbl_FileUse, agent->Get_Agent_file()->Get_Caption()},
-            {ui->Lbl_Priority, agent->Get_Agent_priority()->Get_Caption()},
-        };
-        for (const auto &[label, text] : labels)
-            SetPlainText(label, text);
-        ui->BtnMinimize->setText(QString::fromStdString(agent->Get_Agent_minimize()->Get_Caption()));
-        ui->BtnCancel->setText(QString::fromStdString(agent->Get_Agent_cancel()->Get_Caption()));
-        ui->BtnClose->setText(QString::fromStdString(agent->Get_Agent_exit()->Get_Caption()));
+        SetTranslatedTitle(this, agent->Get_Caption());
+        SetTranslatedText(ui->Lbl_Headline, agent->Get_Agent_headline()->Get_Caption());
+        SetTranslatedText(ui->Lbl_Conn, agent->Get_Agent_conn()->Get_Caption());
+        SetTranslatedText(ui->Lbl_Atual, agent->Get_Agent_schedule()->Get_Caption());
+        SetTranslatedText(ui->Lbl_Order, agent->Get_Agent_order()->Get_Caption());
+        SetTranslatedText(ui->Lbl_LastUp, agent->Get_Agent_last_time()->Get_Caption());
+        SetTranslatedText(ui->Lbl_Image, agent->Get_Agent_imgcurrent()->Get_Caption());
+        SetTranslatedText(ui->Lbl_imagesCount, agent->Get_Agent_imgcount()->Get_Caption());
+        SetTranslatedText(ui->Lbl_FileUse, agent->Get_Agent_file()->Get_Caption());
+        SetTranslatedText(ui->Lbl_Priority, agent->Get_Agent_priority()->Get_Caption());
+        SetTranslatedText(ui->BtnMinimize, agent->Get_Agent_minimize()->Get_Caption());
+        SetTranslatedText(ui->BtnCancel, agent->Get_Agent_cancel()->Get_Caption());
+        SetTranslatedText(ui->BtnClose, agent->Get_Agent_exit()->Get_Caption());
 
         // The message table first: a short menu list stops what follows it.
-        auto lines = agent->Get_Agent_text();
-        std::vector<std::string> texts;
-        for (int i = 0; i < lines->Count(); ++i)
-            texts.push_back(lines->Item(i)->Text());
-        StrCollection.Translate(texts);
+        // Items past the table's last line are not read.
+        StrCollection.Translate(ItemTexts(*agent->Get_Agent_text(), static_cast<std::size_t>(StrCollection.Count())));
 
         auto popup = agent->Get_Agent_popup();
         const std::pair<int, QAction *> items[] = {
             {0, ui->Atualizaragora}, {1, ui->Restaurar}, {2, ui->Sobre}, {4, ui->Sair}};
         for (const auto &[index, action] : items)
-            action->setText(QString::fromStdString(popup->Item(index)->Text()));
+            SetTranslatedText(action, popup->Item(index)->Text());
         LangXML.reset();
     } catch (const std::exception &e) {
         LangXML.reset();

@@ -9,7 +9,11 @@
 #include "platform/gui/PlainText.h"
 #include "platform/net/BrowserProxy.h"
 #include "shared/LanguageDocument.h"
+#include "shared/TranslatedText.h"
 
+#include <QRadioButton>
+
+#include <iterator>
 
 using namespace platform;
 
@@ -49,37 +53,41 @@ TCfgForm::TCfgForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::C
 TCfgForm::~TCfgForm() = default;
 
 void TCfgForm::LoadTexts(IXMLSetupType &setup) {
-    auto refill = [](auto &list, int count, auto add) {
-        for (int i = 0; i < count; ++i)
-            add(Q(list.Item(i)->Text()));
+    // A text or list item that the file lacks or gives empty keeps its designed
+    // text, and every list keeps its designed items: a shown choice always
+    // stands for the stored value, so OK stores nothing the user did not choose.
+    const auto items = [](IXMLNodeCollection &list, std::size_t count, auto set) {
+        const std::vector<std::string> texts = ItemTexts(list, count);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!texts[i].empty())
+                set(static_cast<int>(i), texts[i]);
     };
-    SetPlainText(ui->Lbl_MailServer, setup.Get_Mail_dress()->Get_Caption());
+    SetTranslatedText(ui->Lbl_MailServer, setup.Get_Mail_dress()->Get_Caption());
     auto update = setup.Get_Update();
-    ui->Atualization->setTitle(Q(update->Get_Caption()));
-    ui->Atualization->ClearItems();
-    refill(*update, 5, [this](const QString &t) { ui->Atualization->AddItem(t); });
+    SetTranslatedText(ui->Atualization, update->Get_Caption());
+    items(*update, static_cast<std::size_t>(ui->Atualization->Count()),
+          [this](int i, const std::string &t) { SetTranslatedText(ui->Atualization->Button(i), t); });
     auto order = setup.Get_Order();
-    ui->Order->setTitle(Q(order->Get_Caption()));
-    ui->Order->ClearItems();
-    refill(*order, 2, [this](const QString &t) { ui->Order->AddItem(t); });
+    SetTranslatedText(ui->Order, order->Get_Caption());
+    items(*order, static_cast<std::size_t>(ui->Order->Count()),
+          [this](int i, const std::string &t) { SetTranslatedText(ui->Order->Button(i), t); });
     auto conn = setup.Get_Conn();
-    ui->ProXY->setTitle(Q(conn->Get_Caption()));
-    ui->ConType->clear();
-    refill(*conn, 5, [this](const QString &t) { ui->ConType->addItem(t); });
-    ui->AutoProxy->setText(Q(setup.Get_Autoset()->Get_Caption()));
-    SetPlainText(ui->IP_Def, setup.Get_Ip_Port()->Get_Caption());
-    ui->SilentDownload->setText(Q(setup.Get_Dldtype()->Get_Caption()));
+    SetTranslatedText(ui->ProXY, conn->Get_Caption());
+    items(*conn, static_cast<std::size_t>(ui->ConType->count()),
+          [this](int i, const std::string &t) { ui->ConType->setItemText(i, DisplayText(t)); });
+    SetTranslatedText(ui->AutoProxy, setup.Get_Autoset()->Get_Caption());
+    SetTranslatedText(ui->IP_Def, setup.Get_Ip_Port()->Get_Caption());
+    SetTranslatedText(ui->SilentDownload, setup.Get_Dldtype()->Get_Caption());
     auto priority = setup.Get_Dldpriority();
-    SetPlainText(ui->Lbl_Priority, priority->Get_Caption());
+    SetTranslatedText(ui->Lbl_Priority, priority->Get_Caption());
     QLabel *const marks[] = {ui->Lbl_Low, ui->Lbl_Med, ui->Lbl_Normal, ui->Lbl_Right};
-    for (int i = 0; i < 4; ++i)
-        SetPlainText(marks[i], priority->Item(i)->Text());
-    ui->UseDefaultImage->setText(Q(setup.Get_Imgdefault()->Get_Caption()));
-    SetPlainText(ui->Lbl_Dynamic, setup.Get_Theme()->Get_Caption());
-    ui->Activate->setText(Q(setup.Get_Activate()->Get_Caption()));
-    SetPlainText(ui->Lbl_Lang, setup.Get_Lang()->Get_Caption());
-    ui->Btn_OK->setText(Q(setup.Get_Btnok()->Get_Caption()));
-    ui->Btn_Cancel->setText(Q(setup.Get_Btncancel()->Get_Caption()));
+    items(*priority, std::size(marks), [&marks](int i, const std::string &t) { SetTranslatedText(marks[i], t); });
+    SetTranslatedText(ui->UseDefaultImage, setup.Get_Imgdefault()->Get_Caption());
+    SetTranslatedText(ui->Lbl_Dynamic, setup.Get_Theme()->Get_Caption());
+    SetTranslatedText(ui->Activate, setup.Get_Activate()->Get_Caption());
+    SetTranslatedText(ui->Lbl_Lang, setup.Get_Lang()->Get_Caption());
+    SetTranslatedText(ui->Btn_OK, setup.Get_Btnok()->Get_Caption());
+    SetTranslatedText(ui->Btn_Cancel, setup.Get_Btncancel()->Get_Caption());
 }
 
 void TCfgForm::ShowEntry(const TCfgEntry &e) {

@@ -28,8 +28,10 @@ public:
     // The no-address question (message line 87, its "%s" the line break).
     std::string NoMailWarning;
 
-    // The texts of the language document's settings group. Raises at the first
-    // text that cannot be read; the texts set until then stay.
+    // The texts of the language document's settings group. A text or list item
+    // that the group lacks or gives empty keeps its designed text, and the lists
+    // keep their designed items. Raises at the first text that cannot be read;
+    // the texts set until then stay.
     void LoadTexts(IXMLSetupType &setup);
     // Shows the values; the rules of the schedule, connection type and
     // automatic proxy apply to what is shown.

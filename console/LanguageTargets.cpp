@@ -43,11 +43,6 @@ std::string LanguageText(IXMLApplangType &document, const TLangTarget &row) {
     return {};
 }
 
-std::vector<std::string> LanguageMessageLines(IXMLApplangType &document) {
-    auto lines = document.Get_Main()->Get_Textlines();
-    std::vector<std::string> texts;
-    const int count = lines->Count();
-    for (int i = 0; i < count; ++i)
-        texts.push_back(lines->Item(i)->Text());
-    return texts;
+std::vector<std::string> LanguageMessageLines(IXMLApplangType &document, std::size_t maxLines) {
+    return platform::ItemTexts(*document.Get_Main()->Get_Textlines(), maxLines);
 }

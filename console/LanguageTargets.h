@@ -2,6 +2,7 @@
 // Where the texts of a language file go in the console's main window: one
 // table of (element, item, target object name), applied by object name.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,6 @@ const std::vector<TLangTarget> &ConsoleLanguageTargets();
 // The text of one row; raises when the document does not hold the item.
 std::string LanguageText(IXMLApplangType &document, const TLangTarget &row);
 
-// The items of main/textlines, in order.
-std::vector<std::string> LanguageMessageLines(IXMLApplangType &document);
+// The first maxLines items of main/textlines, in order; the items after them
+// are not read.
+std::vector<std::string> LanguageMessageLines(IXMLApplangType &document, std::size_t maxLines);

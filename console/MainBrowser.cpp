@@ -298,7 +298,8 @@ void TConsole::Ajuda_SobreClick(QObject *) {
                 throw EXMLDocError("No language document is loaded");
             std::string text = LangXML->Get_Main()->Get_About()->Get_Copyright()->Get_Text();
             std::replace(text.begin(), text.end(), '|', '\n');
-            box->SetCopyright(text);
+            if (!text.empty())
+                box->SetCopyright(text);
         } catch (...) {
             // The built-in copyright stays.
         }

@@ -58,11 +58,20 @@ void TConsole::LoadFileSet(const std::string &fileName) {
     // From here until the last line is in, the list holds no complete set: a
     // bad line raises and leaves the entries read before it.
     m_IncompleteLoad = true;
-    for (const std::string &line : lines) {
-        const TImageSetEntry entry = ParseImageSetLine(line);
-        const int index = ui->CheckList->Add(entry.Text);
-        ui->CheckList->SetChecked(index, entry.Checked);
+    // The entries go in at once: a sorted list sorts them once instead of
+    // searching a place for each.
+    std::vector<std::pair<std::string, bool>> entries;
+    entries.reserve(lines.size());
+    try {
+        for (const std::string &line : lines) {
+            TImageSetEntry entry = ParseImageSetLine(line);
+            entries.emplace_back(std::move(entry.Text), entry.Checked);
+        }
+    } catch (...) {
+        ui->CheckList->AddAll(entries);
+        throw;
     }
+    ui->CheckList->AddAll(entries);
     m_IncompleteLoad = false;
 }
 

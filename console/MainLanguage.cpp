@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/gui/PlainText.h"
 #include "shared/LanguageDocument.h"
+#include "shared/TranslatedText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -32,12 +33,13 @@ void TConsole::SetLanguage() {
         MessageDlg(Format(Msg(msgLanguageNotLoaded), {Cfg.Lang}), TMsgDlgType::mtWarning, mbOK);
         return;
     }
-    // Each target on its own: a text the file does not hold keeps the built-in one.
+    // Each target on its own: a text the file does not hold, or holds empty,
+    // keeps the built-in one (an empty title would drop a menu from the bar).
     for (const TLangTarget &row : ConsoleLanguageTargets()) {
         try {
             const std::string text = LanguageText(*LangXML, row);
             QObject *target = findChild<QObject *>(row.target);
-            if (!target)
+            if (!target || text.empty())
                 continue;
             if (row.source == TLangSource::ToolbarHint) {
                 if (auto *widget = qobject_cast<QWidget *>(target)) {
@@ -46,16 +48,16 @@ void TConsole::SetLanguage() {
                     SetPlainToolTip(widget, text);
                 }
             } else if (auto *menu = qobject_cast<QMenu *>(target)) {
-                menu->setTitle(QString::fromStdString(text));
+                SetTranslatedText(menu, text);
             } else if (auto *action = qobject_cast<QAction *>(target)) {
-                action->setText(QString::fromStdString(text));
+                SetTranslatedText(action, text);
             }
         } catch (const std::exception &) {
         }
     }
     // Line by line, under the placeholder rule; lines the list lacks stay built-in.
     try {
-        Constants.Translate(LanguageMessageLines(*LangXML));
+        Constants.Translate(LanguageMessageLines(*LangXML, static_cast<std::size_t>(Constants.Count())));
     } catch (const std::exception &) {
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/gui/BitBtn.h"
 #include "platform/gui/PlainText.h"
 #include "shared/LanguageDocument.h"
+#include "shared/TranslatedText.h"
 #include "shared/WallpaperApply.h"
 
 
@@ -161,7 +162,7 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
     if (!Cfg.Lang.empty()) {
         try {
             if (LangXML)
-                window.setWindowTitle(QString::fromStdString(LangXML->Get_Main()->Get_Img_popup()->Get_Caption()));
+                SetTranslatedTitle(&window, LangXML->Get_Main()->Get_Img_popup()->Get_Caption());
         } catch (const std::exception &) {
             // The caption stays.
         }

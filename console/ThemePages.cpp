@@ -7,13 +7,8 @@
 #include <utility>
 
 std::vector<std::string> ThemeNamesOf(IXMLLinesType &lines) {
-    std::vector<std::string> names;
-    const int count = lines.Count();
-    for (int i = 0; i < count && names.size() < MaxThemes; ++i) {
-        std::string name = lines.Item(i)->Text();
-        if (!name.empty())
-            names.push_back(std::move(name));
-    }
+    std::vector<std::string> names = platform::ItemTexts(lines, MaxThemes);
+    std::erase(names, std::string());
     return names;
 }
 

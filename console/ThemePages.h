@@ -11,8 +11,9 @@ class IXMLLinesType;
 // At most this many themes make the menu.
 constexpr std::size_t MaxThemes = 500;
 
-// The text of each `line` of themes/lines, in order; empty lines are no
-// themes; the first MaxThemes names count.
+// The text of each of the first MaxThemes `line` items of themes/lines, in
+// order; an empty line is no theme but counts toward the limit, and the lines
+// after the limit are not read.
 std::vector<std::string> ThemeNamesOf(IXMLLinesType &lines);
 
 // A theme name as a menu caption: "&" shows as itself instead of marking a

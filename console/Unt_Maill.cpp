@@ -16,6 +16,7 @@
 #include "platform/gui/PlainText.h"
 #include "shared/LanguageDocument.h"
 #include "shared/MailAddress.h"
+#include "shared/TranslatedText.h"
 #include "shared/xml_def.h"
 
 #include <QApplication>
@@ -141,13 +142,14 @@ void TForm_Maill::FormCreate(QObject *) {
         return;
     try {
         const auto share = m_console.LangXML->Get_Main()->Get_Imgshare();
-        SetPlainText(Lbl_FileName, share->Get_Filename()->Get_Caption());
-        SetPlainText(Lbl_Category, share->Get_Category()->Get_Caption());
-        SetPlainText(Lbl_To, share->Get_Mail_dress()->Get_Caption());
-        SetPlainText(Lbl_Message, share->Get_Message()->Get_Caption());
-        BitBtn_Send->setText(DisplayText(share->Get_Btn_send()->Get_Caption()));
-        BitBtn_Cancel->setText(DisplayText(share->Get_Btn_Cancel()->Get_Caption()));
-        SetStatus(share->Get_Status()->Get_Text());
+        SetTranslatedText(Lbl_FileName, share->Get_Filename()->Get_Caption());
+        SetTranslatedText(Lbl_Category, share->Get_Category()->Get_Caption());
+        SetTranslatedText(Lbl_To, share->Get_Mail_dress()->Get_Caption());
+        SetTranslatedText(Lbl_Message, share->Get_Message()->Get_Caption());
+        SetTranslatedText(BitBtn_Send, share->Get_Btn_send()->Get_Caption());
+        SetTranslatedText(BitBtn_Cancel, share->Get_Btn_Cancel()->Get_Caption());
+        if (const std::string status = share->Get_Status()->Get_Text(); !status.empty())
+            SetStatus(status);
     } catch (const std::exception &) {
         // The texts not yet set keep their built-in values.
     }

@@ -12,6 +12,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -48,8 +49,18 @@ std::string QualifiedName(const xmlNode *node) {
     return name;
 }
 
+// Compares without building the qualified name: lists are walked element by element.
 bool IsElementNamed(const xmlNode *node, const std::string &name) {
-    return node->type == XML_ELEMENT_NODE && QualifiedName(node) == name;
+    if (node->type != XML_ELEMENT_NODE || !node->name)
+        return false;
+    std::string_view rest(name);
+    if (node->ns && node->ns->prefix) {
+        const std::string_view prefix(reinterpret_cast<const char *>(node->ns->prefix));
+        if (!rest.starts_with(prefix) || rest.size() <= prefix.size() || rest[prefix.size()] != ':')
+            return false;
+        rest.remove_prefix(prefix.size() + 1);
+    }
+    return rest == reinterpret_cast<const char *>(node->name);
 }
 
 // The first error the parser reports, with its line; libxml2 goes on after the
@@ -164,6 +175,15 @@ private:
 
 [[noreturn]] void RaiseInterfaceNotSupported() { throw EIntfCastError("Interface not supported"); }
 
+std::vector<std::string> ItemTexts(IXMLNodeCollection &list, std::size_t maxItems) {
+    std::vector<std::string> texts;
+    const auto count = std::min(static_cast<std::size_t>(list.Count()), maxItems);
+    texts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        texts.push_back(list.Item(static_cast<int>(i))->Text());
+    return texts;
+}
+
 // ---------------------------------------------------------------- TXMLDocument
 
 TXMLDocument::TXMLDocument(Private, xmlDoc *doc, std::string fileName)
@@ -171,9 +191,9 @@ TXMLDocument::TXMLDocument(Private, xmlDoc *doc, std::string fileName)
 
 TXMLDocument::~TXMLDocument() { xmlFreeDoc(m_doc); }
 
-std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromFile(const std::string &fileName) {
+std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromFile(const std::string &fileName, std::size_t maxSize) {
     std::string bytes;
-    if (!ReadRegularFile(fileName, bytes)) {
+    if (!ReadRegularFile(fileName, bytes, maxSize)) {
         const int err = errno;
         throw EDOMParseError("The file \"" + fileName + "\" cannot be opened: " + FileErrorText(err),
                              LastErrorFromErrno(err));
@@ -181,7 +201,9 @@ std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromFile(const std::string &file
     return std::make_shared<TXMLDocument>(Private{}, Parse(bytes, fileName), fileName);
 }
 
-std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromXML(std::string_view text) {
+std::shared_ptr<TXMLDocument> TXMLDocument::LoadFromXML(std::string_view text, std::size_t maxSize) {
+    if (text.size() > maxSize)
+        throw EDOMParseError(Format("The document is larger than %d bytes", {static_cast<long long>(maxSize)}));
     return std::make_shared<TXMLDocument>(Private{}, Parse(text, ""), "");
 }
 
@@ -202,6 +224,50 @@ std::string TXMLDocument::SaveToXML() const {
 
 void TXMLDocument::SaveToFile(const std::string &fileName) const {
     WriteFileAtomically(fileName, SaveToXML());
+}
+
+TXMLDocument::ItemIndex &TXMLDocument::IndexOf(xmlNode *parent, const std::string &itemTag) {
+    const auto [it, made] = m_itemIndexes.try_emplace({parent, itemTag});
+    if (made)
+        it->second.next = parent->children;
+    return it->second;
+}
+
+void TXMLDocument::IndexUpTo(ItemIndex &index, const std::string &itemTag, std::size_t count) {
+    while (index.next && index.items.size() < count) {
+        xmlNode *child = index.next;
+        index.next = child->next;
+        if (IsElementNamed(child, itemTag))
+            index.items.push_back(child);
+    }
+}
+
+xmlNode *TXMLDocument::ItemAt(xmlNode *parent, const std::string &itemTag, std::size_t index) {
+    ItemIndex &items = IndexOf(parent, itemTag);
+    if (index < SIZE_MAX)
+        IndexUpTo(items, itemTag, index + 1);
+    return index < items.items.size() ? items.items[index] : nullptr;
+}
+
+std::size_t TXMLDocument::ItemCount(xmlNode *parent, const std::string &itemTag) {
+    ItemIndex &items = IndexOf(parent, itemTag);
+    IndexUpTo(items, itemTag, SIZE_MAX);
+    return items.items.size();
+}
+
+xmlNode *TXMLDocument::AppendElement(xmlNode *parent, const std::string &name) {
+    xmlNode *child = xmlNewDocNode(m_doc, nullptr, X(name), nullptr);
+    if (!child)
+        throw EOutOfResources("Out of memory");
+    xmlAddChild(parent, child);
+    // An index whose walk has ended takes the new item itself; one still
+    // walking reaches it, as it is the last child.
+    for (auto it = m_itemIndexes.lower_bound({parent, std::string()});
+         it != m_itemIndexes.end() && it->first.first == parent; ++it) {
+        if (!it->second.next && IsElementNamed(child, it->first.second))
+            it->second.items.push_back(child);
+    }
+    return child;
 }
 
 xmlNode *TXMLDocument::RootOfName(const std::string &tagName) const {
@@ -265,11 +331,7 @@ std::shared_ptr<IXMLNode> TXMLNode::ChildNode(const std::string &name) {
     for (xmlNode *child = m_node->children; child; child = child->next)
         if (IsElementNamed(child, name))
             return Bind(child);
-    xmlNode *child = xmlNewDocNode(m_node->doc, nullptr, X(name), nullptr);
-    if (!child)
-        throw EOutOfResources("Out of memory");
-    xmlAddChild(m_node, child);
-    return Bind(child);
+    return Bind(m_document->AppendElement(m_node, name));
 }
 
 std::string TXMLNode::ChildText(const std::string &name) { return ChildNode(name)->Text(); }
@@ -289,29 +351,17 @@ std::shared_ptr<IXMLNode> TXMLNode::Bind(xmlNode *node) const {
 // ---------------------------------------------------------- TXMLNodeCollection
 
 int TXMLNodeCollection::Count() {
-    int count = 0;
-    for (xmlNode *child = Handle()->children; child; child = child->next)
-        if (IsElementNamed(child, m_itemTag))
-            ++count;
-    return count;
+    const std::size_t count = OwnerDocument()->ItemCount(Handle(), m_itemTag);
+    return count > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(count);
 }
 
 std::shared_ptr<IXMLNode> TXMLNodeCollection::Item(int index) {
-    if (index >= 0) {
-        int position = 0;
-        for (xmlNode *child = Handle()->children; child; child = child->next)
-            if (IsElementNamed(child, m_itemTag) && position++ == index)
-                return Bind(child);
-    }
+    if (index >= 0)
+        if (xmlNode *item = OwnerDocument()->ItemAt(Handle(), m_itemTag, static_cast<std::size_t>(index)))
+            return Bind(item);
     throw EListError(Format("List index out of bounds (%d)", {index}));
 }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::Add() {
-    xmlNode *child = xmlNewDocNode(Handle()->doc, nullptr, X(m_itemTag), nullptr);
-    if (!child)
-        throw EOutOfResources("Out of memory");
-    xmlAddChild(Handle(), child);
-    return Bind(child);
-}
+std::shared_ptr<IXMLNode> TXMLNodeCollection::Add() { return Bind(OwnerDocument()->AppendElement(Handle(), m_itemTag)); }
 
 } // namespace platform

@@ -8,6 +8,11 @@
 // Node objects are made fresh on every access; elements are never removed, so a
 // node object stays valid as long as it is held.
 //
+// The items of a list are indexed by the document as far as they have been
+// read: reading the items one after the other, or counting them, walks the
+// list once, and reading item i walks no further than item i. A list of n
+// items costs n steps however often it is read.
+//
 // Binding rules the typed models rely on:
 // - a child is found by its exact (case-sensitive) name, the first one counts;
 //   a missing child is appended, empty, as the last child;
@@ -18,6 +23,9 @@
 // - nothing is ever written to a file unless the document is saved.
 // Texts are UTF-8 both ways; the document decodes a file by its declaration.
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,10 +92,12 @@ public:
     TXMLDocument(const TXMLDocument &) = delete;
     TXMLDocument &operator=(const TXMLDocument &) = delete;
 
-    // Reads and parses a file. A file that is missing, unreadable or not
-    // well-formed fails with EDOMParseError carrying the reason.
-    static std::shared_ptr<TXMLDocument> LoadFromFile(const std::string &fileName);
-    static std::shared_ptr<TXMLDocument> LoadFromXML(std::string_view text);
+    // Reads and parses a file. A file that is missing, unreadable, larger than
+    // maxSize bytes or not well-formed fails with EDOMParseError carrying the
+    // reason.
+    static std::shared_ptr<TXMLDocument> LoadFromFile(const std::string &fileName,
+                                                      std::size_t maxSize = SIZE_MAX);
+    static std::shared_ptr<TXMLDocument> LoadFromXML(std::string_view text, std::size_t maxSize = SIZE_MAX);
 
     // The file the document was loaded from ("" for a text).
     const std::string &FileName() const { return m_fileName; }
@@ -104,11 +114,30 @@ public:
 
     xmlDoc *Handle() const { return m_doc; }
 
+    // The list items of `parent` named `itemTag`, indexed as far as they are read.
+    // ItemAt gives the item at index (nullptr past the last one); ItemCount
+    // counts them all. Appended elements are taken into account.
+    xmlNode *ItemAt(xmlNode *parent, const std::string &itemTag, std::size_t index);
+    std::size_t ItemCount(xmlNode *parent, const std::string &itemTag);
+    // Appends a new, empty element `name` as the last child of `parent`.
+    xmlNode *AppendElement(xmlNode *parent, const std::string &name);
+
 private:
     xmlNode *RootOfName(const std::string &tagName) const;
 
+    // The items of one list found so far, and the child where the walk goes on
+    // (nullptr once it has reached the last child).
+    struct ItemIndex {
+        std::vector<xmlNode *> items;
+        xmlNode *next = nullptr;
+    };
+    ItemIndex &IndexOf(xmlNode *parent, const std::string &itemTag);
+    // Walks on until the index holds more than `index` items or the list ends.
+    static void IndexUpTo(ItemIndex &index, const std::string &itemTag, std::size_t count);
+
     xmlDoc *m_doc;
     std::string m_fileName;
+    std::map<std::pair<const xmlNode *, std::string>, ItemIndex> m_itemIndexes;
 };
 
 // The node class of every binding. A derived class registers the classes of its
@@ -182,6 +211,10 @@ private:
 
 // Raises EIntfCastError "Interface not supported".
 [[noreturn]] void RaiseInterfaceNotSupported();
+
+// The texts of the first maxItems items of a list, in order; the items after
+// them are not read.
+std::vector<std::string> ItemTexts(IXMLNodeCollection &list, std::size_t maxItems);
 
 template <class T>
 std::shared_ptr<T> TXMLDocument::GetDocBinding(const std::string &tagName) {

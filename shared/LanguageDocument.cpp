@@ -157,5 +157,5 @@ void TXMLAgentType::Set_Caption(const std::string &Value) { SetAttribute("captio
 // ------------------------------------------------------------------ the loader
 
 std::shared_ptr<IXMLApplangType> LoadLanguageDocument(const std::string &FileName) {
-    return platform::TXMLDocument::LoadFromFile(FileName)->GetDocBinding<TXMLApplangType>("applang");
+    return platform::TXMLDocument::LoadFromFile(FileName, MaxLanguageDocumentSize)->GetDocBinding<TXMLApplangType>("applang");
 }

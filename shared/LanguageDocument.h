@@ -14,6 +14,7 @@
 
 #include "shared/XMLBinding.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -320,8 +321,14 @@ public:
 
 // ------------------------------------------------------------------ the loader
 
+// The largest language file loaded. A complete one is a few kilobytes, long
+// translations included; a larger one is refused like a file that is not
+// well-formed.
+inline constexpr std::size_t MaxLanguageDocumentSize = 512 * 1024;
+
 // Opens and parses the file and binds its root element `applang`. A file that
-// is missing, unreadable or not well-formed fails with EDOMParseError (the
-// parser's reason); a root of another name fails with EIntfCastError
-// "Interface not supported". Never returns an empty pointer.
+// is missing, unreadable, larger than MaxLanguageDocumentSize or not
+// well-formed fails with EDOMParseError (the reason); a root of another name
+// fails with EIntfCastError "Interface not supported". Never returns an empty
+// pointer.
 std::shared_ptr<IXMLApplangType> LoadLanguageDocument(const std::string &FileName);

@@ -2,12 +2,14 @@
 // A program's numbered table of message lines. Code names a message only by
 // its line number; each program brings its own built-in lines.
 //
-// A language file overwrites the table line by line. Message lines are
-// formatted with arguments their users supply, so a translated line is taken
-// only when it carries the same placeholders in the same order as the built-in
-// line it replaces; otherwise the built-in line stays. Lines past the end of a
-// shorter list keep their built-in texts; items past the end of the table
-// change nothing.
+// A language file overwrites the table line by line; a text that it lacks or
+// gives empty keeps the built-in line. A line whose built-in text holds no
+// "%" is shown as it stands and takes any translated text. The other lines
+// are format texts that their users fill with arguments: a translated line is
+// taken only when it carries the same directives in the same order as the
+// built-in line, and a "%" in it that starts no directive ("50%)", "100%")
+// is kept as a percent sign. Lines past the end of a shorter list keep their
+// built-in texts; items past the end of the table change nothing.
 
 #include <string>
 #include <vector>
@@ -35,9 +37,15 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The placeholders of a message line in order, one letter each ('s' text, 'd'
-// integer, either case), "%%" skipped. A directive the formatter does not know
-// (or a "%" at the very end) gives '?', which matches nothing a built-in line holds.
+// A built-in line that its users format: one that holds a "%".
+bool IsFormatLine(const std::string &builtIn);
+// The directives of a message line in order, one letter each ('s' text, 'd'
+// integer, either case). "%%" and a "%" that starts no directive (one not
+// followed by a letter) are no directives. A directive the formatter does not
+// know ("%x", "%5d") gives '?', which matches nothing a built-in line holds.
 std::string Placeholders(const std::string &line);
-// A translated line may stand for the built-in one.
+// A translated line may stand for the built-in format line.
 bool SamePlaceholders(const std::string &builtIn, const std::string &translated);
+// The line as a format text that shows each "%" starting no directive as it
+// is: such a sign is doubled.
+std::string WithLiteralPercents(const std::string &line);

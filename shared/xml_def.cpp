@@ -85,9 +85,9 @@ void TXMLThemesType::Set_Document(const std::string &Value) { SetChildText("docu
 // ------------------------------------------------------------------ the loader
 
 std::shared_ptr<IXMLMuraltoType> LoadSettingsDocument(const std::string &FileName) {
-    return platform::TXMLDocument::LoadFromFile(FileName)->GetDocBinding<TXMLMuraltoType>("muralto");
+    return platform::TXMLDocument::LoadFromFile(FileName, MaxSettingsDocumentSize)->GetDocBinding<TXMLMuraltoType>("muralto");
 }
 
 std::shared_ptr<IXMLMuraltoType> LoadSettingsXML(std::string_view text) {
-    return platform::TXMLDocument::LoadFromXML(text)->GetDocBinding<TXMLMuraltoType>("muralto");
+    return platform::TXMLDocument::LoadFromXML(text, MaxSettingsDocumentSize)->GetDocBinding<TXMLMuraltoType>("muralto");
 }

@@ -15,6 +15,7 @@
 
 #include "shared/XMLBinding.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -212,10 +213,17 @@ public:
 
 // ------------------------------------------------------------------ the loader
 
+// The largest settings document loaded. A real one, with the most themes the
+// console shows, is a few tens of kilobytes; a larger one is refused like a
+// document that is not well-formed.
+inline constexpr std::size_t MaxSettingsDocumentSize = 512 * 1024;
+
 // Opens and parses the file and binds its root element `muralto`. A file that
-// is missing, unreadable or not well-formed fails with EDOMParseError (the
-// parser's reason); a root of another name fails with EIntfCastError
-// "Interface not supported". Never returns an empty pointer.
+// is missing, unreadable, larger than MaxSettingsDocumentSize or not
+// well-formed fails with EDOMParseError (the reason); a root of another name
+// fails with EIntfCastError "Interface not supported". Never returns an empty
+// pointer.
 std::shared_ptr<IXMLMuraltoType> LoadSettingsDocument(const std::string &FileName);
-// The same for a settings document given as its bytes (a download not yet stored).
+// The same for a settings document given as its bytes (a download not yet
+// stored), under the same size limit.
 std::shared_ptr<IXMLMuraltoType> LoadSettingsXML(std::string_view text);

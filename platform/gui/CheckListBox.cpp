@@ -14,7 +14,7 @@ namespace {
 
 // Alphabetical order of the user's language, letter case ignored, as the
 // platform's sorted list boxes compare.
-int CompareText(const QString &a, const QString &b) {
+const QCollator &Collator() {
     static const QCollator collator = [] {
         // The C locale compares code points, which puts "á" after "z".
         const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
@@ -22,8 +22,10 @@ int CompareText(const QString &a, const QString &b) {
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    return collator.compare(a, b);
+    return collator;
 }
+
+int CompareText(const QString &a, const QString &b) { return Collator().compare(a, b); }
 
 bool SameText(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
@@ -66,15 +68,31 @@ int TCheckListBox::Add(const std::string &text) {
     const QString q = QString::fromStdString(text);
     int at = count();
     if (m_sorted) {
-        // After the items that sort before or equal to it.
-        at = 0;
-        while (at < count() && CompareText(item(at)->text(), q) <= 0)
-            ++at;
+        // After the items that sort before or equal to it, found by halving.
+        int low = 0;
+        while (low < at) {
+            const int middle = low + (at - low) / 2;
+            if (CompareText(item(middle)->text(), q) <= 0)
+                low = middle + 1;
+            else
+                at = middle;
+        }
     }
     ++m_quiet;
     insertItem(at, NewItem(q, false));
     --m_quiet;
     return at;
+}
+
+void TCheckListBox::AddAll(const std::vector<std::pair<std::string, bool>> &items) {
+    ++m_quiet;
+    for (const auto &[text, checked] : items)
+        addItem(NewItem(QString::fromStdString(text), checked));
+    --m_quiet;
+    // The items already in are in order and sort before the new ones equal to
+    // them, as each Add would have placed it.
+    if (m_sorted)
+        SortItems();
 }
 
 void TCheckListBox::Delete(int index) {
@@ -131,21 +149,30 @@ void TCheckListBox::SetItemIndex(int index) {
 
 void TCheckListBox::SetSorted(bool sorted) {
     m_sorted = sorted;
-    if (!sorted || count() < 2)
+    if (sorted)
+        SortItems();
+}
+
+void TCheckListBox::SortItems() {
+    if (count() < 2)
         return;
-    struct Entry { QString text; Qt::CheckState state; int from; };
+    // Each text's sort key is made once; the sort then compares keys.
+    struct Entry { QCollatorSortKey key; QString text; Qt::CheckState state; int from; };
     const int selected = ItemIndex();
     std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
-        entries.push_back({item(i)->text(), item(i)->checkState(), i});
+        entries.push_back({Collator().sortKey(item(i)->text()), item(i)->text(), item(i)->checkState(), i});
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return CompareText(a.text, b.text) < 0; });
+                     [](const Entry &a, const Entry &b) { return a.key.compare(b.key) < 0; });
     int newSelected = -1;
     ++m_quiet;
     for (int i = 0; i < count(); ++i) {
         const Entry &e = entries[static_cast<std::size_t>(i)];
-        item(i)->setText(e.text);
-        item(i)->setCheckState(e.state);
+        if (e.from != i) {
+            item(i)->setText(e.text);
+            item(i)->setCheckState(e.state);
+        }
         if (e.from == selected)
             newSelected = i;
     }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -23,8 +25,12 @@ public:
     void SetChecked(int index, bool checked);
 
     // Adds an unchecked item at the end, or at its sorted place in a sorted
-    // list; returns its index.
+    // list (after the items equal to it); returns its index.
     int Add(const std::string &text);
+    // Adds many items (text, checked) as one by one with Add and SetChecked
+    // would, at the cost of one sort of the list rather than one search and
+    // insertion per item.
+    void AddAll(const std::vector<std::pair<std::string, bool>> &items);
     void Delete(int index);
     void Clear();
     // Exchanges text and check mark of two items; the selection stays where it is.
@@ -57,6 +63,9 @@ protected:
 
 private:
     QListWidgetItem *NewItem(const QString &text, bool checked) const;
+    // Sorts the items (stable, so equal texts keep their order); the selected
+    // item stays selected.
+    void SortItems();
 
     bool m_sorted = false;
     int m_quiet = 0; // >0 while the list itself changes check states

@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"
+#include "shared/LanguageDocument.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,5 +155,91 @@ TEST_F(AgentLanguageTest, ShortMenuListKeepsTheBuiltInEntries) {
     EXPECT_EQ(f.Msg(0), "Online.") << "the message table is set before the short menu list stops";
     EXPECT_EQ(f.ui->Atualizaragora->text().toStdString(), "Update");
     EXPECT_EQ(f.ui->Sair->text().toStdString(), "&Sair");
+    EXPECT_TRUE(f.ActionManager->Started());
+}
+
+TEST_F(AgentLanguageTest, TextsTheFileLacksOrGivesEmptyKeepTheBuiltInOnes) {
+    // The built-in captions first.
+    std::vector<std::string> builtIn;
+    const auto shown = [this](TMainForm &f) {
+        std::vector<std::string> texts;
+        for (QWidget *w : std::initializer_list<QWidget *>{f.ui->Lbl_Headline, f.ui->Lbl_Conn, f.ui->Lbl_Atual,
+                                                           f.ui->Lbl_Order, f.ui->Lbl_LastUp, f.ui->Lbl_Image,
+                                                           f.ui->Lbl_imagesCount, f.ui->Lbl_Priority,
+                                                           f.ui->BtnMinimize, f.ui->BtnCancel, f.ui->BtnClose})
+            texts.push_back(Text(w));
+        for (QAction *a : {f.ui->Atualizaragora, f.ui->Restaurar, f.ui->Sobre, f.ui->Sair})
+            texts.push_back(a->text().toStdString());
+        return texts;
+    };
+    {
+        UseLanguage("");
+        builtIn = shown(Start());
+        m_form.reset();
+    }
+    // An empty agent element (whose missing menu list is reported, as a short
+    // one is), and one whose captions and items are all empty.
+    const std::pair<const char *, std::size_t> files[] = {
+        {"<applang><agent/></applang>", 1},
+        {"<applang><agent caption=\"\"><agent_headline caption=\"\"/><agent_conn caption=\"\"/>"
+         "<agent_minimize caption=\"\"/><agent_cancel caption=\"\"/><agent_exit caption=\"\"/>"
+         "<agent_popup><line/><line></line><line/><line/><line/></agent_popup>"
+         "<agent_text><line/><line>Offline.</line></agent_text></agent></applang>",
+         0},
+    };
+    for (const auto &[file, warnings] : files) {
+        testing_support::ScopedConfigHome home;
+        UseLanguage("langE.xml", std::string(file));
+        m_dialogs->boxes.clear();
+        if (warnings)
+            m_dialogs->Answer(mrOk);
+        TMainForm &f = Start();
+        EXPECT_EQ(m_dialogs->boxes.size(), warnings) << file;
+        EXPECT_EQ(shown(f), builtIn) << file;
+        EXPECT_EQ(f.Msg(0), "Conectado.") << file;
+        EXPECT_EQ(f.Msg(1), std::string(file).find("Offline.") != std::string::npos ? "Offline." : "Desconectado.");
+        EXPECT_TRUE(f.ActionManager->Started()) << file;
+        m_form.reset();
+    }
+}
+
+TEST_F(AgentLanguageTest, LongMessageListReadsOnlyTheLinesOfTheTable) {
+    // Tens of thousands of items, as a file just within the size limit holds.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 57; ++i)
+        lines.push_back("L" + std::to_string(i));
+    std::string xml = LanguageWithLines(lines);
+    std::string filler;
+    for (int i = 57; i < 74000; ++i)
+        filler += "<line/>";
+    xml.insert(xml.find("</agent_text>"), filler);
+    ASSERT_LE(xml.size(), MaxLanguageDocumentSize);
+    UseLanguage("langLong.xml", xml);
+    TMainForm &f = Start();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(f.Msg(0), "L0");
+    EXPECT_EQ(f.Msg(56), "L56");
+    EXPECT_EQ(f.Msg(57), "");
+    EXPECT_EQ(f.ui->Sair->text().toStdString(), "X");
+    EXPECT_TRUE(f.ActionManager->Started());
+}
+
+TEST_F(AgentLanguageTest, LinesShownWithoutFormattingTakeAPercentSign) {
+    // Line 12 is the random order's name, line 46 the download priority 1.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 57; ++i)
+        lines.push_back(i == 12 ? "Random 100%" : i == 46 ? "Medium (50%)" : i == 8 ? "Every %d hours (100%)" : "");
+    UseLanguage("langP.xml", LanguageWithLines(lines));
+    Store([](TRegistry &r) {
+        r.WriteInteger("cfg_Order", 1);
+        r.WriteInteger("cfg_Priority", 1);
+        r.WriteInteger("cfg_Action", 2);
+        r.WriteInteger("cfg_TimeLenght", 3);
+    });
+    TMainForm &f = Start();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(Text(f.ui->Order), "Random 100%");
+    EXPECT_EQ(Text(f.ui->DownPriority), "Medium (50%)");
+    EXPECT_EQ(Text(f.ui->Atualization), "Every 3 hours (100%)");
     EXPECT_TRUE(f.ActionManager->Started());
 }

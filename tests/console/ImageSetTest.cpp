@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -317,6 +318,44 @@ TEST_F(ImageSetFixture, MovedOrderIsWhatSaveWrites) {
     c.MoveDownClick(c.ui->MoveUp);
     c.SalvarClick(nullptr);
     EXPECT_EQ(m_sets.Read("a.mrl"), "1|/home/u/b.jpg\r\n1|http://www.example.com/C.jpg\r\n0|/home/u/a.jpg\r\n");
+}
+
+TEST_F(ImageSetFixture, SortedListOpensALargeSetInOrder) {
+    // Tens of thousands of entries in a shuffled order; each name comes twice,
+    // in two letter cases, which sort as equals and keep the file's order.
+    constexpr int kNames = 30000;
+    std::string bytes;
+    std::vector<std::vector<Entry>> byName(kNames);
+    for (int k = 0; k < 2 * kNames; ++k) {
+        const int shuffled = static_cast<int>((static_cast<long long>(k) * 7919) % (2 * kNames));
+        const int n = shuffled / 2;
+        char name[32];
+        std::snprintf(name, sizeof name, shuffled % 2 ? "IMG%05d.JPG" : "img%05d.jpg", n);
+        const Entry entry{name, k % 3 == 0};
+        bytes += (entry.checked ? "1|" : "0|") + entry.text + "\r\n";
+        byName[static_cast<std::size_t>(n)].push_back(entry);
+    }
+    std::vector<Entry> expected;
+    for (const auto &entries : byName)
+        expected.insert(expected.end(), entries.begin(), entries.end());
+    m_sets.Write("large.mrl", bytes);
+
+    TConsole &c = Start();
+    c.ListSortClick(c.ui->ListSort);
+    ASSERT_TRUE(List().Sorted());
+    m_dialogs->AnswerFile(m_sets.File("large.mrl"));
+    c.AbrirClick(nullptr);
+    ASSERT_EQ(List().Count(), 2 * kNames);
+    EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(ImageSetFixture, SortedListKeepsTheEntriesBeforeABadLine) {
+    m_sets.Write("bad.mrl", "0|zeta.jpg\r\n1|Alfa.jpg\r\nno bar here\r\n0|beta.jpg\r\n");
+    TConsole &c = Start();
+    c.ListSortClick(c.ui->ListSort);
+    m_dialogs->AnswerFile(m_sets.File("bad.mrl"));
+    EXPECT_THROW(c.AbrirClick(nullptr), EListError);
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"Alfa.jpg", true}, {"zeta.jpg", false}}));
 }
 
 TEST_F(ImageSetFixture, SortedModeIgnoresCaseAndLastsUntilTheEnd) {

@@ -10,6 +10,7 @@
 #include "ShownText.h"
 
 #include "platform/VersionInfo.h"
+#include "shared/LanguageDocument.h"
 #include "shared/WinRegistry.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace platform;
@@ -78,6 +80,15 @@ protected:
             return menu->title().toStdString();
         return static_cast<QAction *>(target)->text().toStdString();
     }
+    // What each target shows in a console started without a language file.
+    std::vector<std::string> BuiltInTexts() {
+        std::vector<std::string> texts;
+        TConsole &plain = Start();
+        for (const TLangTarget &row : ConsoleLanguageTargets())
+            texts.push_back(Shown(plain, row));
+        m_console.reset();
+        return texts;
+    }
     void ExpectStartUpFinished(TConsole &c) {
         EXPECT_FALSE(FileDescriptor.FileVersion.empty());
         ASSERT_TRUE(c.SpyConnection);
@@ -89,13 +100,7 @@ protected:
 
 TEST_F(Language, CompleteFileChangesEveryTarget) {
     // The built-in texts first, so that each row is seen to change.
-    std::vector<std::string> builtIn;
-    {
-        TConsole &plain = Start();
-        for (const TLangTarget &row : ConsoleLanguageTargets())
-            builtIn.push_back(Shown(plain, row));
-        m_console.reset();
-    }
+    const std::vector<std::string> builtIn = BuiltInTexts();
     TConsole &c = StartWithLanguage("lang_complete.xml", Fixture("lang_complete.xml"));
     EXPECT_TRUE(m_dialogs->boxes.empty());
     ASSERT_TRUE(c.LangXML);
@@ -161,6 +166,58 @@ TEST_F(Language, LineWithOtherPlaceholdersKeepsTheBuiltInLine) {
     EXPECT_EQ(c.Msg(5), "Muralto %s [ %s ]");
     EXPECT_EQ(c.Msg(11), "%s [%d x %d]");
     EXPECT_EQ(c.FormatCaption("Praias"), "Muralto Versão: 2.0.3.10 [ Praias ]");
+}
+
+TEST_F(Language, TextsTheFileLacksOrGivesEmptyKeepTheBuiltInOnes) {
+    const std::vector<std::string> builtIn = BuiltInTexts();
+    // The file menu's title in a lower-case "caption", the other titles empty
+    // or missing, and empty items in every list.
+    TConsole &c = StartWithLanguage(
+        "lang_gaps.xml", "<?xml version=\"1.0\"?><applang><main><menu>"
+                         "<file caption=\"&amp;File\"><line>New</line><line></line></file>"
+                         "<browser Caption=\"Browser\"><line/><line>Forward</line></browser>"
+                         "<setup></setup><apply/><help caption=\"\"><line>Help</line></help></menu>"
+                         "<menupopup><line></line><line>Down</line></menupopup>"
+                         "<toolbar_hint><line/><line>Next</line></toolbar_hint>"
+                         "<textlines><line></line><line>Updated.</line></textlines></main></applang>");
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    const auto &rows = ConsoleLanguageTargets();
+    const std::map<std::string, std::string> translated = {
+        {"Novo", "New"}, {"Proximo", "Forward"}, {"Ajuda_Item", "Help"}, {"MoveDown", "Down"}, {"Nav_Next", "Next"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto given = translated.find(rows[i].target);
+        EXPECT_EQ(Shown(c, rows[i]), given == translated.end() ? builtIn[i] : given->second) << rows[i].target;
+    }
+    EXPECT_EQ(c.Msg(0), ConsoleMessageLines()[0]);
+    EXPECT_EQ(c.Msg(1), "Updated.");
+    // Every menu stays on the bar, where the mouse reaches it.
+    c.show();
+    QCoreApplication::processEvents();
+    for (QAction *entry : {c.ui->Arquivos->menuAction(), c.ui->Navegador->menuAction(), c.ui->Configuracoes,
+                           c.ui->Temas->menuAction(), c.ui->Ajuda->menuAction()}) {
+        EXPECT_FALSE(entry->text().isEmpty()) << entry->objectName().toStdString();
+        EXPECT_GT(c.ui->MainMenu->actionGeometry(entry).width(), 0) << entry->text().toStdString();
+    }
+    ExpectStartUpFinished(c);
+}
+
+TEST_F(Language, LongMessageListReadsOnlyTheLinesOfTheTable) {
+    // Tens of thousands of items, as a file just within the size limit holds:
+    // only the table's 88 lines are read.
+    std::string xml = "<?xml version=\"1.0\"?><applang><main><textlines>";
+    for (int n = 0; n < 88; ++n)
+        xml += "<line>L" + std::to_string(n) + "</line>";
+    constexpr int kItems = 74000;
+    for (int n = 88; n < kItems; ++n)
+        xml += "<line/>";
+    xml += "</textlines></main></applang>";
+    ASSERT_LE(xml.size(), MaxLanguageDocumentSize);
+    TConsole &c = StartWithLanguage("lang_long.xml", xml);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    for (int n : {0, 44, 72, 77})
+        EXPECT_EQ(c.Msg(n), "L" + std::to_string(n));
+    EXPECT_EQ(c.Msg(88), "");
+    ExpectStartUpFinished(c);
 }
 
 struct BadFile {

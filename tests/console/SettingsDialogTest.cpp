@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace platform;
 using testing_support::Sqlite3;
@@ -703,14 +705,16 @@ TEST_F(SettingsDialog, ThemeListComesFromTheThemesMenuWithRealNames) {
     });
 }
 
-TEST_F(SettingsDialog, LanguageTextsUntilTheFirstMissingLine) {
+TEST_F(SettingsDialog, LanguageTextsWhereTheFileGivesThemAndDesignedOnesElsewhere) {
     TConsole &c = Start();
     c.SpyConnection.reset();
     m_folder.Write("lang_x.xml",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><applang><main><setup caption=\"Settings\">"
                    "<mail_dress caption=\"Mail server\"/>"
-                   "<update caption=\"Update every...\"><line>Start</line><line>Daily</line><line>Hours</line></update>"
-                   "<order caption=\"Order\"><line>Seq</line><line>Rnd</line></order>"
+                   "<update caption=\"Update every...\"><line>Start</line><line></line><line>Hours</line></update>"
+                   "<order caption=\"\"><line>Seq</line><line>Rnd</line></order>"
+                   "<conn><line/><line>Modem</line></conn>"
+                   "<dldpriority><line>Low</line></dldpriority>"
                    "<btnok caption=\"Fine\"/></setup></main></applang>");
     c.LangXML = LoadLanguageDocument(m_folder.File("lang_x.xml"));
     c.Cfg.Lang = "lang_x.xml";
@@ -718,10 +722,18 @@ TEST_F(SettingsDialog, LanguageTextsUntilTheFirstMissingLine) {
         EXPECT_EQ(f.windowTitle(), "Configurações");
         EXPECT_EQ(f.ui->Lbl_MailServer->text(), "Mail server");
         EXPECT_EQ(f.ui->Atualization->title(), "Update every...");
-        EXPECT_EQ(f.ui->Atualization->Items(), (QStringList{"Start", "Daily", "Hours"}));
+        EXPECT_EQ(f.ui->Atualization->Items(),
+                  (QStringList{"Start", "1 vez por dia", "Hours", "Semana", "Conexão"}));
         EXPECT_EQ(f.ui->Order->title(), "Ordem");
-        EXPECT_EQ(f.ui->Order->Items(), (QStringList{"Sequencial", "Aleatória"}));
-        EXPECT_EQ(f.ui->Btn_OK->text(), "&OK");
+        EXPECT_EQ(f.ui->Order->Items(), (QStringList{"Seq", "Rnd"}));
+        EXPECT_EQ(f.ui->ProXY->title(), "Conexão");
+        EXPECT_EQ(Items(f.ui->ConType), (QStringList{"-----------", "Modem", "Rede ( 10 Mb )", "Proxy ( 56.6 Kbps  )",
+                                                     "Hight Speed ( 256Kbps + )"}));
+        EXPECT_EQ(f.ui->Lbl_Low->text(), "Low");
+        EXPECT_EQ(f.ui->Lbl_Med->text(), "Média");
+        EXPECT_EQ(f.ui->AutoProxy->text(), "Configuração automática");
+        EXPECT_EQ(f.ui->Btn_OK->text(), "Fine");
+        EXPECT_EQ(f.ui->Btn_Cancel->text(), "&Cancelar");
         f.ui->Btn_Cancel->click();
     });
     // With no language chosen the designed texts stay.
@@ -732,4 +744,46 @@ TEST_F(SettingsDialog, LanguageTextsUntilTheFirstMissingLine) {
         f.ui->Btn_Cancel->click();
     });
     ExpectNoErrorBox();
+}
+
+TEST_F(SettingsDialog, OkWithAShortOrMissingLanguageListKeepsEveryStoredChoice) {
+    const std::string complete = [] {
+        std::ifstream in(std::string(std::getenv("MURALTO_FIXTURES")) + "/lang_complete.xml", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_FALSE(complete.empty());
+    struct Case {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"the complete test file, which has no settings group", complete},
+        {"short lists", "<applang><main><setup><update><line>Start</line><line>Daily</line></update>"
+                        "<order/><conn><line>None</line><line>Modem</line><line>LAN</line></conn></setup></main></applang>"},
+        {"empty items", "<applang><main><setup><update><line/><line/><line/><line/><line/></update>"
+                        "<order><line/><line/></order><conn><line/><line/><line/><line/><line/></conn></setup></main>"
+                        "</applang>"},
+    };
+    for (const Case &k : cases) {
+        testing_support::ScopedConfigHome home;
+        m_folder.Write("lang_s.xml", k.bytes);
+        SeedRegistry({"cfg_lang|lang_s.xml|String", "cfg_Action|3|Integer", "cfg_Order|1|Integer",
+                      "cfg_ConType|4|Integer", "cfg_MailUser|eu@exemplo.com.br|String"});
+        TConsole &c = Start();
+        c.SpyConnection.reset();
+        ASSERT_TRUE(c.LangXML) << k.name;
+        Run(c, [&](TCfgForm &f) {
+            EXPECT_EQ(f.ui->Atualization->Count(), 5) << k.name;
+            EXPECT_EQ(f.ui->Order->Count(), 2) << k.name;
+            EXPECT_EQ(f.ui->ConType->count(), 5) << k.name;
+            EXPECT_EQ(f.ui->Atualization->ItemIndex(), 3) << k.name;
+            EXPECT_EQ(f.ui->ConType->currentIndex(), 4) << k.name;
+            ClickOk(f);
+        });
+        EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), 3) << k.name;
+        EXPECT_EQ(ReadRegistry("cfg_Order||Integer").AsInteger(), 1) << k.name;
+        EXPECT_EQ(ReadRegistry("cfg_ConType||Integer").AsInteger(), 4) << k.name;
+        EXPECT_EQ(c.Cfg.ConType, 4) << k.name;
+        ExpectNoErrorBox();
+        m_console.reset();
+    }
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -44,6 +48,38 @@ TEST(CheckListBox, SortIsStableAndKeepsMarksAndSelection) {
     list.SetSorted(true);
     EXPECT_EQ(Dump(list), "-a -B +b -x ");
     EXPECT_EQ(list.ItemIndex(), 2);
+}
+
+TEST(CheckListBox, AddAllPlacesItemsAsAddingThemOneByOne) {
+    struct Case {
+        const char *name;
+        std::vector<const char *> before; // already in the list
+        bool sorted;
+        std::vector<const char *> added;
+    };
+    const Case cases[] = {
+        {"sorted, empty list", {}, true, {"b", "C", "a", "á", "B", "0", "Ab", "c", "ç", "A"}},
+        {"sorted, with equal texts already in", {"a", "b", "z"}, true, {"B", "A", "b", "Z", "é", "e", "E"}},
+        {"unsorted", {"z", "a"}, false, {"c", "B", "a"}},
+        {"nothing added", {"b", "a"}, true, {}},
+    };
+    for (const Case &c : cases) {
+        TCheckListBox oneByOne;
+        TCheckListBox atOnce;
+        for (TCheckListBox *list : {&oneByOne, &atOnce}) {
+            for (const char *t : c.before)
+                list->Add(t);
+            list->SetSorted(c.sorted);
+        }
+        std::vector<std::pair<std::string, bool>> items;
+        for (std::size_t i = 0; i < c.added.size(); ++i) {
+            const bool checked = i % 2 == 0;
+            oneByOne.SetChecked(oneByOne.Add(c.added[i]), checked);
+            items.emplace_back(c.added[i], checked);
+        }
+        atOnce.AddAll(items);
+        EXPECT_EQ(Dump(atOnce), Dump(oneByOne)) << c.name;
+    }
 }
 
 TEST(CheckListBox, ExchangeDeleteAndSelection) {

@@ -30,41 +30,54 @@ TEST(MessageTableTest, TranslatedLineTakenOnlyWithTheSamePlaceholders) {
         int line;
         std::string translated;
         bool taken;
+        std::string stored; // what the line holds when taken; empty: the translated text
     };
     const Case cases[] = {
-        {0, "Connected.", true},
-        {0, "Connected %s", false},          // a placeholder the users fill with nothing
-        {1, "Every %d hour(s).", true},
-        {1, "Every %D hour(s).", true},      // the formatter takes either case
-        {1, "Every %s hour(s).", false},     // a text where an integer goes
-        {1, "Every hour.", false},           // fewer arguments
-        {1, "Every %d hour(s) %d.", false},  // more arguments
-        {1, "Every %d hour(s) 100%%.", true}, // a literal percent sign is no placeholder
-        {2, "%s at %s", true},
-        {2, "%s at", false},
-        {3, "Error no %d| %s |%s", true},
-        {3, "Error %s| %d |%s", false},      // same placeholders in another order
-        {3, "Error %d| %s |%s %n", false},   // a directive the formatter refuses
-        {3, "Error %d| %s |%s %", false},    // a lone percent sign at the end
-        {3, "Error %x| %s |%s", false},
-        {4, "100%% ready", true},
-        {4, "100% ready", false},
+        // Line 0 is shown without formatting: any text stands as it is.
+        {0, "Connected.", true, ""},
+        {0, "Connected %s", true, ""},
+        {0, "Medium (50%)", true, ""},
+        {0, "Random 100%", true, ""},
+        {0, "", false, ""},                  // an empty text keeps the built-in line
+        // The other lines are formatted: the same directives, in the same order.
+        {1, "Every %d hour(s).", true, ""},
+        {1, "Every %D hour(s).", true, ""},  // the formatter takes either case
+        {1, "Every %s hour(s).", false, ""}, // a text where an integer goes
+        {1, "Every hour.", false, ""},       // fewer arguments
+        {1, "Every %d hour(s) %d.", false, ""}, // more arguments
+        {1, "Every %d hour(s) 100%%.", true, ""}, // "%%" is no directive
+        {1, "Every %d hour(s) (50%)", true, "Every %d hour(s) (50%%)"}, // nor is a "%" before no letter
+        {1, "%d% off", true, "%d%% off"},
+        {1, "Every %5d hours", false, ""},   // a directive the formatter does not know
+        {1, "", false, ""},
+        {2, "%s at %s", true, ""},
+        {2, "%s at", false, ""},
+        {2, "%s at %s, 100%", true, "%s at %s, 100%%"}, // a "%" at the very end
+        {3, "Error no %d| %s |%s", true, ""},
+        {3, "Error %s| %d |%s", false, ""},  // same placeholders in another order
+        {3, "Error %d| %s |%s %n", false, ""}, // a directive the formatter refuses
+        {3, "Error %x| %s |%s", false, ""},
+        {3, "Error %0:d| %s |%s", false, ""},
+        {4, "100%% ready", true, ""},
+        {4, "100% ready", true, "100%% ready"},
     };
     for (const Case &c : cases) {
         TMessageTable table(kBuiltIn);
-        EXPECT_EQ(table.Overwrite(c.line, c.translated), c.taken) << c.translated;
-        EXPECT_EQ(table.Line(c.line), c.taken ? c.translated : kBuiltIn[static_cast<std::size_t>(c.line)])
-            << c.translated;
+        EXPECT_EQ(table.Overwrite(c.line, c.translated), c.taken) << c.line << ": " << c.translated;
+        const std::string expected =
+            !c.taken ? kBuiltIn[static_cast<std::size_t>(c.line)] : c.stored.empty() ? c.translated : c.stored;
+        EXPECT_EQ(table.Line(c.line), expected) << c.line << ": " << c.translated;
     }
 }
 
 TEST(MessageTableTest, EveryTakenLineFormatsWithTheBuiltInArguments) {
-    // What the rule is for: a line that got in never makes the formatter raise.
+    // What the rule is for: a line that got in never makes the formatter raise,
+    // and a percent sign of the translation shows as it was written.
     TMessageTable table(kBuiltIn);
-    table.Translate({"x", "%d h", "%s/%s", "%d-%s-%s", "%%"});
-    EXPECT_EQ(platform::Format(table.Line(1), {3}), "3 h");
+    table.Translate({"x", "%d h (50%)", "%s/%s", "%d-%s-%s 100%", "%"});
+    EXPECT_EQ(platform::Format(table.Line(1), {3}), "3 h (50%)");
     EXPECT_EQ(platform::Format(table.Line(2), {"a", "b"}), "a/b");
-    EXPECT_EQ(platform::Format(table.Line(3), {5, "t", "\r"}), "5-t-\r");
+    EXPECT_EQ(platform::Format(table.Line(3), {5, "t", "\r"}), "5-t-\r 100%");
     EXPECT_EQ(platform::Format(table.Line(4), {}), "%");
 }
 

@@ -293,3 +293,78 @@ TEST(DefaultSettingsFile, LoadsAndReadsBack) {
     targets->Get_Mailprot()->Get_Pass();
     EXPECT_EQ(root->XML(), before);
 }
+
+namespace {
+
+// A settings document whose theme list holds n items "T0", "T1", ... with a
+// comment and an element of another name among them; loaded without the size
+// limit of settings files, so that the list can be long.
+std::shared_ptr<IXMLMuraltoType> WithThemeItems(int n) {
+    std::string xml = "<muralto><themes><lines>";
+    for (int i = 0; i < n; ++i) {
+        xml += "<line>T" + std::to_string(i) + "</line>";
+        if (i % 1000 == 0)
+            xml += "<!-- c --><other>x</other>";
+    }
+    xml += "</lines></themes></muralto>";
+    return platform::TXMLDocument::LoadFromXML(xml)->GetDocBinding<TXMLMuraltoType>("muralto");
+}
+
+} // namespace
+
+TEST(LongList, EveryItemReadWithItsCountThroughFreshNodes) {
+    // Read as callers read a list: the count asked again before each item,
+    // and the list reached afresh from the root each time.
+    constexpr int n = 100000;
+    auto root = WithThemeItems(n);
+    int read = 0;
+    for (int i = 0; i < root->Get_Themes()->Get_Lines()->Count(); ++i) {
+        ASSERT_EQ(root->Get_Themes()->Get_Lines()->Item(i)->Text(), "T" + std::to_string(i));
+        ++read;
+    }
+    EXPECT_EQ(read, n);
+    // From the end backwards as well.
+    auto lines = root->Get_Themes()->Get_Lines();
+    for (int i = n - 1; i >= 0; i -= 7)
+        ASSERT_EQ(lines->Item(i)->Text(), "T" + std::to_string(i));
+    EXPECT_EQ(MessageOf<platform::EListError>([&] { lines->Item(n); }),
+              "List index out of bounds (" + std::to_string(n) + ")");
+}
+
+TEST(LongList, ItemsAddedAtAnyPointOfReadingJoinTheList) {
+    struct Case {
+        const char *name;
+        std::function<void(IXMLLinesType &)> readFirst;
+    };
+    const Case cases[] = {
+        {"nothing read", [](IXMLLinesType &) {}},
+        {"first item read", [](IXMLLinesType &l) { l.Item(0); }},
+        {"all counted", [](IXMLLinesType &l) { l.Count(); }},
+        {"past the end", [](IXMLLinesType &l) { EXPECT_THROW(l.Item(5), platform::EListError); }},
+    };
+    for (const Case &c : cases) {
+        auto root = WithThemeItems(3);
+        auto lines = root->Get_Themes()->Get_Lines();
+        c.readFirst(*lines);
+        lines->Add()->SetText("added");
+        lines->ChildNode("other2"); // a child of another name is no item
+        EXPECT_EQ(lines->Count(), 4) << c.name;
+        EXPECT_EQ(lines->Item(3)->Text(), "added") << c.name;
+        EXPECT_EQ(lines->Item(2)->Text(), "T2") << c.name;
+        // Another node object of the same list sees the same items.
+        EXPECT_EQ(root->Get_Themes()->Get_Lines()->Count(), 4) << c.name;
+        EXPECT_EQ(root->Get_Themes()->Get_Lines()->Item(3)->Text(), "added") << c.name;
+        EXPECT_EQ(platform::ItemTexts(*lines, 10), (std::vector<std::string>{"T0", "T1", "T2", "added"})) << c.name;
+        EXPECT_EQ(platform::ItemTexts(*lines, 2), (std::vector<std::string>{"T0", "T1"})) << c.name;
+    }
+}
+
+TEST(LongList, ListCreatedByAReadTakesItsItems) {
+    // A list that the file lacks is appended empty by the first read.
+    auto root = LoadSettingsXML("<muralto/>");
+    auto lines = root->Get_Themes()->Get_Lines();
+    EXPECT_EQ(lines->Count(), 0);
+    lines->Add()->SetText("A");
+    lines->Add()->SetText("B");
+    EXPECT_EQ(platform::ItemTexts(*root->Get_Themes()->Get_Lines(), 5), (std::vector<std::string>{"A", "B"}));
+}

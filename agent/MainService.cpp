@@ -213,6 +213,12 @@ void TMainForm::FormClose(QObject *, TCloseAction &action) {
     HTTPc.Disconnect();
     ICMP.Cancel();
     action = caFree;
+    // Values kept for another program's lock are written now, with a bounded
+    // wait; the agent ends whether or not they could be.
+    try {
+        WinRegistry.WritePendingAtExit();
+    } catch (const ERegistryException &) {
+    }
     if (auto *app = Application())
         app->Terminate();
 }

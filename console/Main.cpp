@@ -158,17 +158,25 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     setCursor(Qt::WaitCursor);
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
+    // A store that refuses a value must not keep the console from ending:
+    // the error still goes to the exception handler. Values kept for another
+    // program's lock are written now, with a bounded wait.
+    std::exception_ptr failure;
     try {
         UpdateWinRegistry();
     } catch (...) {
-        // A store that refuses the desktop value must not keep the console
-        // from ending: the error still goes to the exception handler.
-        if (auto *app = Application())
-            app->Terminate();
-        throw;
+        failure = std::current_exception();
+    }
+    try {
+        WinRegistry.WritePendingAtExit();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     if (auto *app = Application())
         app->Terminate();
+    if (failure)
+        std::rethrow_exception(failure);
     // The console ends promptly: no further watcher pass, and a transfer or an
     // echo wait under way ends now instead of holding the exit up.
     if (SpyConnection)

@@ -219,6 +219,12 @@ private:
     // The text of each registry line's value as the store held it when it
     // was last read or written; empty for a value the store did not hold.
     std::vector<std::optional<std::string>> m_StoredTexts;
+    // For each value that could not be read (another program held the
+    // store's lock), the text it had after the read: it is written only once
+    // it differs, that is once the user has changed it.
+    std::vector<std::optional<std::string>> m_UnreadTexts;
+    // The text of each registry line's value as a save writes it now.
+    std::vector<std::string> RegistryTexts() const;
 
     void SetUpConnectionComponents();
     void SetUpSettingsDialog();

@@ -134,26 +134,28 @@ public:
         }
         // A file the user may only read (or an immutable one) opens for
         // reading: its values are read, and each write fails.
-        const int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-            sqlite3_close(m_db);
-            throw ERegistryException(message);
-        }
-        sqlite3_busy_handler(m_db, &SqliteRegistryStore::OnBusy, this);
+        Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         try {
-            // In WAL mode a commit then needs no sync of its own; a crash of
-            // the program loses nothing committed, a power cut at most the
-            // last values written, never the file. This connection's own
-            // setting: it takes no lock.
-            Exec("PRAGMA synchronous=NORMAL");
-            Access([&] {
-                if (!TablesExist())
-                    Create();
-            });
-        } catch (...) {
+            Prepare();
+        } catch (const ERegistryBusy &) {
             sqlite3_close(m_db);
             throw;
+        } catch (const ERegistryException &) {
+            if (!sqlite3_db_readonly(m_db, "main")) {
+                sqlite3_close(m_db);
+                throw;
+            }
+            // A read-only file in a folder that cannot take the WAL's shared
+            // memory file either: read as a file nothing changes meanwhile.
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            Open("file:" + UriPath(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            try {
+                Prepare();
+            } catch (...) {
+                sqlite3_close(m_db);
+                throw;
+            }
         }
     }
     ~SqliteRegistryStore() override { sqlite3_close(m_db); }
@@ -234,6 +236,44 @@ private:
         if (st.Step())
             return st.Text(0);
         return std::nullopt;
+    }
+
+    void Open(const std::string &name, int flags) {
+        const int rc = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw ERegistryException(message);
+        }
+        sqlite3_busy_handler(m_db, &SqliteRegistryStore::OnBusy, this);
+    }
+
+    // The connection's settings, and the tables of a new store.
+    void Prepare() {
+        // In WAL mode a commit then needs no sync of its own; a crash of the
+        // program loses nothing committed, a power cut at most the last
+        // values written, never the file. This connection's own setting: it
+        // takes no lock.
+        Exec("PRAGMA synchronous=NORMAL");
+        Access([&] {
+            if (!TablesExist())
+                Create();
+        });
+    }
+
+    // A file name as the path of a file: URI ("%" and the characters that
+    // end a path there written as escapes).
+    static std::string UriPath(const std::string &file) {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string uri;
+        for (const unsigned char c : file) {
+            if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f)
+                uri += {'%', hex[c >> 4], hex[c & 15]};
+            else
+                uri += static_cast<char>(c);
+        }
+        return uri;
     }
 
     // Runs one access under the wait it may take: the short wait, none while

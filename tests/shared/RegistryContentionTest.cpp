@@ -149,9 +149,9 @@ TEST_F(RegistryContentionTest, AtExitTheWaitIsBoundedAndAFailureSaysSo) {
 }
 
 TEST_F(RegistryContentionTest, AStoreThatCanOnlyBeReadIsRead) {
-    // The file alone, then also its folder, which then cannot take the
-    // store's shared-memory file.
-    for (const bool folderToo : {false, true}) {
+    // The file and its folder, which then cannot take the store's
+    // shared-memory file either; then the file alone.
+    for (const bool folderToo : {true, false}) {
         ScopedReadOnlyFile file(m_home.RegistryFile());
         std::optional<ScopedReadOnlyFile> folder;
         if (folderToo)

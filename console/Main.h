@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,13 @@ public:
     void FormDestroy(QObject *sender);
     void SairClick(QObject *sender);
     void AppEventsException(QObject *sender, const std::exception &e);
+    // The system ends the program (a termination signal, the end of the
+    // session): the normal close, without its questions, which nobody may be
+    // there to answer. Nothing once the window has closed.
+    void EndWithTheSystem();
+    // The session asks to save: the question about a modified set, when the
+    // session lets the user be asked. False when the user cancels.
+    bool CommitSession(const std::function<bool()> &mayAsk);
 
     // Image sets: the set commands (MainImageSet.cpp).
     void SaveFileSet(const std::string &fileName);
@@ -208,6 +216,10 @@ protected:
 
 private:
     void SetUpImageSet();
+    // The question about a modified set (Yes saves it); false on Cancel.
+    bool AskToSaveChanges();
+    bool m_EndingWithTheSystem = false;
+    bool m_Closed = false; // the close went through
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.
     bool ReopenFileSet();

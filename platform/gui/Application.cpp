@@ -2,6 +2,10 @@
 
 #include "../Dialogs.h"
 #include "../Exceptions.h"
+#include "../TerminationSignals.h"
+
+#include <QSessionManager>
+#include <QWidget>
 
 #include <QStyleHints>
 #include <QThread>
@@ -15,11 +19,54 @@ TApplication *g_application = nullptr;
 
 TApplication *Application() { return g_application; }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) { g_application = this; }
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    g_application = this;
+    // From the first moment: a signal that comes while the windows are
+    // still being made waits in the pipe until the loop runs.
+    m_signals = std::make_unique<TTerminationSignals>([this](int) { RequestEnd(); });
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &session) {
+        bool asked = false;
+        const bool goOn = CommitData([&] { return asked = session.allowsInteraction(); });
+        if (asked)
+            session.release();
+        if (!goOn)
+            session.cancel();
+    });
+    // The session's end, or any other end of the loop, still runs the
+    // program's shutdown when nothing else did.
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_onEndRequest)
+            m_onEndRequest();
+    });
+}
 
 TApplication::~TApplication() {
+    m_signals.reset();
     if (g_application == this)
         g_application = nullptr;
+}
+
+void TApplication::SetOnEndRequest(std::function<void()> handler) { m_onEndRequest = std::move(handler); }
+
+void TApplication::RequestEnd() {
+    // A box waiting for its answer would hold the end up: each is closed as
+    // its close box would, and returns unanswered to the code that showed it.
+    for (int i = 0; i < 32; ++i) {
+        QWidget *modal = activeModalWidget();
+        if (!modal || !modal->close())
+            break;
+    }
+    if (m_onEndRequest)
+        Guarded(this, m_onEndRequest);
+    else
+        Terminate();
+}
+
+bool TApplication::CommitData(const std::function<bool()> &mayAsk) {
+    bool goOn = true;
+    if (m_onCommitData)
+        Guarded(this, [&] { goOn = m_onCommitData(mayAsk); });
+    return goOn;
 }
 
 void TApplication::SetTitle(const std::string &title) {

@@ -357,3 +357,51 @@ TEST_F(ConsoleRegistryTest, AtExitTheSaveWaitsBoundedForTheLock) {
     EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/a.mrl");
     EXPECT_TRUE(m_dialogs->boxes.empty());
 }
+
+TEST_F(ConsoleRegistryTest, EndedByTheSystemTheConsoleSavesWithoutQuestions) {
+    // Without an image set or a theme a close asks whether to end anyway.
+    TConsole &c = Start();
+    c.resize(640, 480);
+    Application()->RequestEnd();
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "nobody may be there to answer";
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 640);
+    // The end of the loop asks again: the console has closed already.
+    Application()->RequestEnd();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, TheSessionsEndAsksAboutAModifiedSetWhereItMay) {
+    struct Case {
+        bool modified;
+        bool mayAsk;
+        int answer; // 0: no box expected
+        bool goOn;
+    };
+    const Case cases[] = {
+        {false, true, 0, true},
+        {true, false, 0, true},    // the session lets nobody be asked
+        {true, true, mrNo, true},
+        {true, true, mrCancel, false},  // the session is asked not to end
+    };
+    for (const Case &k : cases) {
+        TConsole &c = Start();
+        c.Modified = k.modified;
+        bool askedSession = false;
+        if (k.answer)
+            m_dialogs->Answer(k.answer);
+        const bool goOn = Application()->CommitData([&] {
+            askedSession = true;
+            return k.mayAsk;
+        });
+        EXPECT_EQ(goOn, k.goOn) << k.modified << k.mayAsk << k.answer;
+        EXPECT_EQ(askedSession, k.modified) << "the session is asked only when there is a question";
+        ASSERT_EQ(m_dialogs->boxes.size(), k.answer ? 1u : 0u) << k.modified << k.mayAsk << k.answer;
+        if (k.answer) {
+            EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo atual foi alterado, deseja salvar as alterações?");
+        }
+        m_dialogs->boxes.clear();
+        m_console.reset();
+    }
+}

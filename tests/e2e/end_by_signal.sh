@@ -12,6 +12,7 @@ if [ -z "${END_BY_SIGNAL_OWN_X:-}" ] && command -v xvfb-run >/dev/null; then
     END_BY_SIGNAL_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
+[ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }
 work=$(mktemp -d)

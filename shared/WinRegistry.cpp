@@ -36,7 +36,13 @@ TWinRegistry::TWinRegistry(THootKey hootKey, std::string path, std::vector<std::
     : m_hootKey(hootKey), m_path(std::move(path)), m_lines(std::move(lines)),
       m_registry(std::make_unique<TRegistry>()) {}
 
-TWinRegistry::~TWinRegistry() { m_registry->CloseKey(); }
+TWinRegistry::~TWinRegistry() {
+    // The last chance for values kept for another program's lock, whatever
+    // way the program ends; the wait is bounded.
+    if (m_registry->HasPendingWrites())
+        m_registry->WritePending(ExitWaitMs);
+    m_registry->CloseKey();
+}
 
 std::vector<std::string> TWinRegistry::SplitLine(const std::string &line) {
     // "|" separates like a line break of a text list: a break ends a part

@@ -31,12 +31,13 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
             session.release();
         if (!goOn)
             session.cancel();
+        m_sessionEnding = goOn;
     });
-    // The session's end, or any other end of the loop, still runs the
-    // program's shutdown when nothing else did.
+    // The session ends the loop after its data were committed: the program's
+    // shutdown still runs (it does nothing once the program has closed).
     connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_onEndRequest)
-            m_onEndRequest();
+        if (m_sessionEnding && m_onEndRequest)
+            Guarded(this, m_onEndRequest);
     });
 }
 

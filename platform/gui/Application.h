@@ -48,8 +48,8 @@ public:
 
     // The system asks the program to end: SIGTERM or SIGHUP, caught from the
     // application's creation to its end, or the end of the desktop session
-    // (also every end of the loop: the handler does nothing once the program
-    // has closed). The handler runs on the main thread, from the loop, after
+    // (when it ends the loop after committing the data; the handler does
+    // nothing once the program has closed). The handler runs on the main thread, from the loop, after
     // the modal boxes open at that moment were closed unanswered; it ends the
     // program through its normal shutdown. Without a handler the loop ends.
     void SetOnEndRequest(std::function<void()> handler);
@@ -79,6 +79,7 @@ private:
     std::function<void()> m_onEndRequest;
     CommitDataHandler m_onCommitData;
     std::unique_ptr<TTerminationSignals> m_signals;
+    bool m_sessionEnding = false; // the session's end was let go on
 };
 
 // The application object of the running program, or null.

@@ -163,6 +163,9 @@ TEST_F(AgentRegistryTest, ConsoleAndAgentWritingAtOnceLeaveNoTornValues) {
         form.Cfg.CurrentImgPos = rounds;
         form.Cfg.LastImageError = rounds;
         form.UpdateWinRegistry();
+        // A save that did not get the lock within the main thread's short
+        // wait is kept; written now, it must be as whole as any other.
+        ASSERT_TRUE(form.WinRegistry.WritePendingValues(60000));
         TRegistry r;
         ASSERT_TRUE(r.OpenKey("Software\\Muralto", false));
         ASSERT_EQ(r.ReadString("cfg_CurrentIMG"), form.Cfg.CurrentIMG);

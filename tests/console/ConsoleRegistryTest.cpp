@@ -367,7 +367,7 @@ TEST_F(ConsoleRegistryTest, EndedByTheSystemTheConsoleSavesWithoutQuestions) {
     EXPECT_TRUE(c.isHidden());
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 640);
-    // The end of the loop asks again: the console has closed already.
+    // A second request finds the console closed.
     Application()->RequestEnd();
     EXPECT_TRUE(m_dialogs->boxes.empty());
 }

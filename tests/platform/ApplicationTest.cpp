@@ -188,9 +188,7 @@ TEST(Application, TerminationSignalsEndTheProgramFromItsLoop) {
             app->Terminate();
         });
         EXPECT_TRUE(signalAndRun(signal)) << signal;
-        // Once for the signal; the end of the loop asks again, which a
-        // program's handler takes as done.
-        EXPECT_GE(ended, 1) << signal;
+        EXPECT_EQ(ended, 1) << signal;
         // The signal stays caught; without a handler the loop ends.
         app->SetOnEndRequest(nullptr);
         EXPECT_TRUE(signalAndRun(signal)) << signal;

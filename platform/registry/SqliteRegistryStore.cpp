@@ -251,12 +251,11 @@ private:
 
     // The connection's settings, and the tables of a new store.
     void Prepare() {
-        // In WAL mode a commit then needs no sync of its own; a crash of the
-        // program loses nothing committed, a power cut at most the last
-        // values written, never the file. This connection's own setting: it
-        // takes no lock.
-        Exec("PRAGMA synchronous=NORMAL");
         Access([&] {
+            // In WAL mode a commit then needs no sync of its own; a crash of
+            // the program loses nothing committed, a power cut at most the
+            // last values written, never the file.
+            Exec("PRAGMA synchronous=NORMAL");
             if (!TablesExist())
                 Create();
         });

@@ -82,8 +82,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ui->Image->SetOnClick([this] { Guarded(this, [this] { ImageClick(ui->Image); }); });
     ui->WallpaperList->SetOnCloseUp([this] { Guarded(this, [this] { WallpaperListCloseUp(ui->WallpaperList); }); });
 
-    if (auto *app = Application())
+    if (auto *app = Application()) {
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
+        app->SetOnEndRequest([this] { EndWithTheSystem(); });
+    }
 
     m_starting = true;
     try {
@@ -108,8 +110,10 @@ TMainForm::~TMainForm() {
     }
     if (HTTPcRef == &HTTPc)
         HTTPcRef = nullptr;
-    if (auto *app = Application())
+    if (auto *app = Application()) {
         app->SetOnException(nullptr);
+        app->SetOnEndRequest(nullptr);
+    }
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -210,6 +214,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     TCloseAction action = caFree;
     Guarded(this, [&] { FormClose(this, action); });
     event->setAccepted(action != caNone);
+    m_closed = action != caNone;
 }
 
 void TMainForm::FormClose(QObject *, TCloseAction &action) {
@@ -221,8 +226,19 @@ void TMainForm::FormClose(QObject *, TCloseAction &action) {
     HTTPc.Disconnect();
     ICMP.Cancel();
     action = caFree;
+    // Values kept for another program's lock are written now, with a bounded
+    // wait; the agent ends whether or not they could be.
+    try {
+        WinRegistry.WritePendingAtExit();
+    } catch (const ERegistryException &) {
+    }
     if (auto *app = Application())
         app->Terminate();
+}
+
+void TMainForm::EndWithTheSystem() {
+    if (!m_closed)
+        SairClick(this);
 }
 
 void TMainForm::SairClick(QObject *) {

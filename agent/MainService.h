@@ -57,6 +57,9 @@ public:
     void FormCreate(QObject *sender);
     void FormClose(QObject *sender, platform::TCloseAction &action);
     void SairClick(QObject *sender);
+    // The system ends the program (a termination signal, the end of the
+    // session): as Sair does. Nothing once the window has closed.
+    void EndWithTheSystem();
     void RestaurarClick(QObject *sender);
     void SobreClick(QObject *sender);
     void ImageClick(QObject *sender);
@@ -198,6 +201,7 @@ private:
     TMainServiceHost m_host{*this};
     std::string m_noPicturesText;
     bool m_closing = false;
+    bool m_closed = false; // the close went through
     bool m_starting = false;
     // An offer was made after a failed refresh; none again until one succeeds.
     bool m_offeredWhileFailing = false;

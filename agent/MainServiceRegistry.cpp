@@ -1,6 +1,7 @@
 #include "agent/MainService.h"
 
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 #include "shared/ConfigRegistry.h"
 
 // The shared values the agent reads at start-up, and the four it writes back
@@ -21,8 +22,15 @@ const std::vector<TDesignedLine> &Designed() {
 std::vector<std::string> TMainForm::DesignedRegistryLines() { return DesignedLines(Designed()); }
 
 void TMainForm::LoadRegistry() {
+    // A value that another program's lock kept from being read is no value:
+    // the agent does not run its rules on defaults in its place. Its start
+    // stops with the store's error, and nothing is written.
+    std::optional<std::string> unread;
     for (std::size_t n = 0; n < Designed().size(); ++n)
-        ReadConfigLine(WinRegistry, n, Cfg);
+        if (ReadConfigLine(WinRegistry, n, Cfg) == TLineRead::Busy && !unread)
+            unread = Designed()[n].name;
+    if (unread)
+        throw ERegistryBusy("Failed to get data for '" + *unread + "'");
 }
 
 void TMainForm::UpdateWinRegistry() {

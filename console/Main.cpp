@@ -99,8 +99,11 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     SetUpImageSet();
     SetUpBrowser();
 
-    if (auto *app = Application())
+    if (auto *app = Application()) {
         app->SetOnException([this](QObject *sender, const std::exception &e) { AppEventsException(sender, e); });
+        app->SetOnEndRequest([this] { EndWithTheSystem(); });
+        app->SetOnCommitData([this](const std::function<bool()> &mayAsk) { return CommitSession(mayAsk); });
+    }
 
     SetUpConnectionComponents();
     SetUpSettingsDialog();
@@ -118,8 +121,11 @@ TConsole::~TConsole() {
     WebBrowser.reset();
     UndockProgress();
     FormDestroy(this);
-    if (auto *app = Application())
+    if (auto *app = Application()) {
         app->SetOnException(nullptr);
+        app->SetOnEndRequest(nullptr);
+        app->SetOnCommitData(nullptr);
+    }
     if (Console == this)
         Console = nullptr;
 }
@@ -169,39 +175,57 @@ void TConsole::FormDestroy(QObject *) {
 void TConsole::closeEvent(QCloseEvent *event) {
     TCloseAction action = caFree;
     Guarded(this, [&] { FormClose(this, action); });
-    if (action == caNone)
+    if (action == caNone) {
         event->ignore();
-    else
+    } else {
         event->accept();
+        m_Closed = true;
+    }
+}
+
+bool TConsole::AskToSaveChanges() {
+    switch (MessageDlg(Msg(msgSaveChanges), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
+    case mrYes:
+        SalvarClick(this);
+        return true;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TConsole::SairClick(QObject *) {
     if (Modified) {
-        switch (MessageDlg(Msg(msgSaveChanges), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
-        case mrYes:
-            SalvarClick(this);
+        if (AskToSaveChanges())
             close();
-            break;
-        case mrNo:
-            close();
-            break;
-        default:
-            break;
-        }
         return;
     }
     HTTPc.Disconnect();
     close();
 }
 
+void TConsole::EndWithTheSystem() {
+    if (m_Closed)
+        return;
+    m_EndingWithTheSystem = true;
+    close();
+}
+
+bool TConsole::CommitSession(const std::function<bool()> &mayAsk) {
+    if (m_Closed || !Modified || !mayAsk())
+        return true;
+    return AskToSaveChanges();
+}
+
 void TConsole::FormClose(QObject *, TCloseAction &action) {
-    if (Cfg.FileInUse.empty() && Cfg.Theme.empty()) {
-        if (MessageDlg(Msg(msgNoSetNoTheme), TMsgDlgType::mtWarning, mbYes | mbNo) == mrNo) {
-            action = caNone;
-            return;
-        }
-    } else if (Cfg.FileInUse.empty()) {
-        if (MessageDlg(Format(Msg(msgThemeOnly), {"\r", "\r"}), TMsgDlgType::mtWarning, mbYes | mbNo) == mrNo) {
+    // Ended by the system, the console asks nothing: nobody may be there to answer.
+    if (!m_EndingWithTheSystem && Cfg.FileInUse.empty()) {
+        const bool close = Cfg.Theme.empty()
+                               ? MessageDlg(Msg(msgNoSetNoTheme), TMsgDlgType::mtWarning, mbYes | mbNo) != mrNo
+                               : MessageDlg(Format(Msg(msgThemeOnly), {"\r", "\r"}), TMsgDlgType::mtWarning,
+                                            mbYes | mbNo) != mrNo;
+        if (!close) {
             action = caNone;
             return;
         }
@@ -211,17 +235,25 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     setCursor(Qt::WaitCursor);
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
+    // A store that refuses a value must not keep the console from ending:
+    // the error still goes to the exception handler. Values kept for another
+    // program's lock are written now, with a bounded wait.
+    std::exception_ptr failure;
     try {
         UpdateWinRegistry();
     } catch (...) {
-        // A store that refuses the desktop value must not keep the console
-        // from ending: the error still goes to the exception handler.
-        if (auto *app = Application())
-            app->Terminate();
-        throw;
+        failure = std::current_exception();
+    }
+    try {
+        WinRegistry.WritePendingAtExit();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     if (auto *app = Application())
         app->Terminate();
+    if (failure)
+        std::rethrow_exception(failure);
     // The console ends promptly: no further watcher pass, and a transfer or an
     // echo wait under way ends now instead of holding the exit up.
     if (SpyConnection)

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,13 @@ public:
     void FormDestroy(QObject *sender);
     void SairClick(QObject *sender);
     void AppEventsException(QObject *sender, const std::exception &e);
+    // The system ends the program (a termination signal, the end of the
+    // session): the normal close, without its questions, which nobody may be
+    // there to answer. Nothing once the window has closed.
+    void EndWithTheSystem();
+    // The session asks to save: the question about a modified set, when the
+    // session lets the user be asked. False when the user cancels.
+    bool CommitSession(const std::function<bool()> &mayAsk);
 
     // Image sets: the set commands (MainImageSet.cpp).
     void SaveFileSet(const std::string &fileName);
@@ -213,6 +221,10 @@ protected:
 private:
     void SetUpToolPictures();
     void SetUpImageSet();
+    // The question about a modified set (Yes saves it); false on Cancel.
+    bool AskToSaveChanges();
+    bool m_EndingWithTheSystem = false;
+    bool m_Closed = false; // the close went through
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.
     bool ReopenFileSet();
@@ -224,6 +236,12 @@ private:
     // The text of each registry line's value as the store held it when it
     // was last read or written; empty for a value the store did not hold.
     std::vector<std::optional<std::string>> m_StoredTexts;
+    // For each value that could not be read (another program held the
+    // store's lock), the text it had after the read: it is written only once
+    // it differs, that is once the user has changed it.
+    std::vector<std::optional<std::string>> m_UnreadTexts;
+    // The text of each registry line's value as a save writes it now.
+    std::vector<std::string> RegistryTexts() const;
 
     void SetUpConnectionComponents();
     void SetUpSettingsDialog();

@@ -6,7 +6,6 @@
 #include "platform/Exceptions.h"
 #include "shared/ConfigRegistry.h"
 
-#include <array>
 
 // The console's registry settings: window placement, the files frame and Cfg,
 // read once at start-up and written back on exit and after each apply.
@@ -65,16 +64,17 @@ std::vector<std::string> TConsole::DesignedRegistryLines() { return DesignedLine
 
 void TConsole::UpdateSetings() {
     TWinRegistry &reg = WinRegistry;
-    ReadRegistryLine(reg, lnTop, [&](const TVariant &v) { move(x(), v.AsInteger()); });
-    ReadRegistryLine(reg, lnLeft, [&](const TVariant &v) { move(v.AsInteger(), y()); });
-    ReadRegistryLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
-    ReadRegistryLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
+    std::vector<TLineRead> outcome(Designed().size(), TLineRead::Failed);
+    outcome[lnTop] = ReadRegistryLine(reg, lnTop, [&](const TVariant &v) { move(x(), v.AsInteger()); });
+    outcome[lnLeft] = ReadRegistryLine(reg, lnLeft, [&](const TVariant &v) { move(v.AsInteger(), y()); });
+    outcome[lnWidth] = ReadRegistryLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
+    outcome[lnHeight] = ReadRegistryLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
     std::int32_t storedState = -1;
-    ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
-    ReadRegistryLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
+    outcome[lnWindowState] = ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
+    outcome[lnFileFrame] = ReadRegistryLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
 
     for (std::size_t n = lnAction; n <= lnPriority; ++n)
-        ReadConfigLine(reg, n, Cfg);
+        outcome[n] = ReadConfigLine(reg, n, Cfg);
 
     // The state after the bounds, so that a maximized window restores to them.
     switch (storedState) {
@@ -84,8 +84,16 @@ void TConsole::UpdateSetings() {
     default: break;
     }
 
-    ReadConfigLine(reg, lnTheme, Cfg);
-    ReadConfigLine(reg, lnLang, Cfg);
+    outcome[lnTheme] = ReadConfigLine(reg, lnTheme, Cfg);
+    outcome[lnLang] = ReadConfigLine(reg, lnLang, Cfg);
+
+    // A value the store could not give keeps the text it has now until the
+    // user changes it: a save never writes a default over it.
+    const std::vector<std::string> texts = RegistryTexts();
+    m_UnreadTexts.assign(Designed().size(), std::nullopt);
+    for (std::size_t i = 0; i < Designed().size(); ++i)
+        if (outcome[i] == TLineRead::Busy)
+            m_UnreadTexts[i] = texts[i];
 
     // What the store holds now, so that a later save writes only what this
     // console changed and leaves the agent's newer values alone.
@@ -93,18 +101,22 @@ void TConsole::UpdateSetings() {
     m_StoredTexts.assign(Designed().size(), std::nullopt);
     TRegistry store;
     const std::string path = WinRegistry.Path();
-    if (store.OpenKey(path.starts_with('\\') ? path.substr(1) : path, false))
-        for (std::size_t i = 0; i < Designed().size(); ++i)
-            if (store.ValueExists(Designed()[i].name))
-                ReadRegistryLine(reg, i, [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed()[i].type); });
+    try {
+        if (store.OpenKey(path.starts_with('\\') ? path.substr(1) : path, false))
+            for (std::size_t i = 0; i < Designed().size(); ++i)
+                if (outcome[i] == TLineRead::Read && store.ValueExists(Designed()[i].name))
+                    ReadRegistryLine(reg, i, [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed()[i].type); });
+    } catch (const ERegistryBusy &) {
+        // Locked meanwhile: the values not known to be stored are written.
+    }
 }
 
-void TConsole::UpdateWinRegistry() {
+std::vector<std::string> TConsole::RegistryTexts() const {
     const Qt::WindowStates state = windowState();
     const int stateValue = state & Qt::WindowMinimized   ? wsMinimized
                            : state & Qt::WindowMaximized ? wsMaximized
                                                          : wsNormal;
-    const std::array<std::string, 24> texts = {
+    return {
         std::to_string(y()),
         std::to_string(x()),
         std::to_string(width()),
@@ -130,6 +142,10 @@ void TConsole::UpdateWinRegistry() {
         Cfg.Theme,
         Cfg.Lang,
     };
+}
+
+void TConsole::UpdateWinRegistry() {
+    const std::vector<std::string> texts = RegistryTexts();
     std::vector<std::string> &lines = WinRegistry.RegistryLines();
     if (lines.size() < Designed().size())
         lines.resize(Designed().size());
@@ -140,13 +156,16 @@ void TConsole::UpdateWinRegistry() {
     // agent's rotation back. Like a write of all lines, the first failure
     // stops the rest.
     m_StoredTexts.resize(Designed().size());
+    m_UnreadTexts.resize(Designed().size());
     try {
         for (std::size_t i = 0; i < Designed().size(); ++i) {
-            if (m_StoredTexts[i] == texts[i])
+            if (m_StoredTexts[i] == texts[i] || m_UnreadTexts[i] == texts[i])
                 continue;
             WinRegistry.WriteValue(lines[i]);
-            if (TWinRegistry::SplitLine(lines[i]).size() == 3)
+            if (TWinRegistry::SplitLine(lines[i]).size() == 3) {
                 m_StoredTexts[i] = texts[i];
+                m_UnreadTexts[i].reset();
+            }
         }
     } catch (...) {
     }

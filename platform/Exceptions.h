@@ -54,6 +54,9 @@ MURALTO_EXCEPTION(EOutOfResources, Exception, ERROR_NOT_ENOUGH_MEMORY_CODE)
 MURALTO_EXCEPTION(EInvalidGraphic, Exception, ERROR_INVALID_DATA_CODE)
 MURALTO_EXCEPTION(EJPEG, EInvalidGraphic, ERROR_INVALID_DATA_CODE)
 MURALTO_EXCEPTION(ERegistryException, Exception, ERROR_REGISTRY_IO_FAILED_CODE)
+// The registry store is locked by another program beyond the wait allowed:
+// nothing was read or written, and the store itself may be fine.
+MURALTO_EXCEPTION(ERegistryBusy, ERegistryException, ERROR_REGISTRY_IO_FAILED_CODE)
 MURALTO_EXCEPTION(EXMLDocError, Exception, ERROR_INVALID_DATA_CODE)
 // A document that cannot be read or is not well-formed XML.
 MURALTO_EXCEPTION(EDOMParseError, Exception, ERROR_INVALID_DATA_CODE)

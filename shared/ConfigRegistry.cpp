@@ -67,15 +67,14 @@ std::vector<TDesignedLine> ConfigDesigns(std::string_view without) {
     return lines;
 }
 
-bool ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg) {
+TLineRead ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg) {
     if (n >= registry.RegistryLines().size())
-        return false;
+        return TLineRead::Failed;
     const std::vector<std::string> parts = TWinRegistry::SplitLine(registry.RegistryLines()[n]);
     if (parts.empty())
-        return false;
+        return TLineRead::Failed;
     const auto field = Fields().find(parts[0]);
     if (field == Fields().end())
-        return false;
-    ReadRegistryLine(registry, n, [&](const TVariant &v) { field->second(cfg, v); });
-    return true;
+        return TLineRead::Failed;
+    return ReadRegistryLine(registry, n, [&](const TVariant &v) { field->second(cfg, v); });
 }

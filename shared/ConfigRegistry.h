@@ -17,5 +17,5 @@ std::vector<TDesignedLine> ConfigDesigns(std::string_view without);
 
 // Reads line n of the registry component into the field of cfg that its value
 // name names, tolerantly (see ReadRegistryLine); the priority keeps its low 16
-// bits. False, reading nothing, when the line names no configuration value.
-bool ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg);
+// bits. Failed, reading nothing, when the line names no configuration value.
+TLineRead ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg);

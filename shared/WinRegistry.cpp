@@ -3,6 +3,10 @@
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 #include <array>
 #include <string_view>
 
@@ -32,7 +36,13 @@ TWinRegistry::TWinRegistry(THootKey hootKey, std::string path, std::vector<std::
     : m_hootKey(hootKey), m_path(std::move(path)), m_lines(std::move(lines)),
       m_registry(std::make_unique<TRegistry>()) {}
 
-TWinRegistry::~TWinRegistry() { m_registry->CloseKey(); }
+TWinRegistry::~TWinRegistry() {
+    // The last chance for values kept for another program's lock, whatever
+    // way the program ends; the wait is bounded.
+    if (m_registry->HasPendingWrites())
+        m_registry->WritePending(ExitWaitMs);
+    m_registry->CloseKey();
+}
 
 std::vector<std::string> TWinRegistry::SplitLine(const std::string &line) {
     // "|" separates like a line break of a text list: a break ends a part
@@ -62,6 +72,7 @@ void TWinRegistry::OpenKey() {
 
 TVariant TWinRegistry::ReadValue(const std::string &line) {
     OpenKey();
+    RetryLater();
     const std::vector<std::string> parts = SplitLine(line);
     if (parts.size() != 3) {
         std::string text = "Lista de parametros incorreta[";
@@ -89,6 +100,7 @@ void TWinRegistry::WriteValue(const std::string &line) {
     if (line.empty())
         return;
     OpenKey();
+    RetryLater();
     const std::vector<std::string> parts = SplitLine(line);
     if (parts.size() != 3) {
         ShowMessage("Lista de parametros incorreta");
@@ -107,6 +119,7 @@ void TWinRegistry::WriteValue(const std::string &line) {
     case tiTime: m_registry->WriteTime(name, StrToTime(text)); break;
     case tiNone: break;
     }
+    RetryLater();
 }
 
 bool TWinRegistry::WriteAll() {
@@ -123,6 +136,41 @@ bool TWinRegistry::WriteAll() {
 void TWinRegistry::WriteTogether(const std::function<void(TRegistry &)> &work) {
     OpenKey();
     m_registry->WriteTogether([&] { work(*m_registry); });
+    RetryLater();
+}
+
+bool TWinRegistry::WritePendingValues(int waitMs) {
+    const bool done = m_registry->WritePending(waitMs);
+    RetryLater();
+    return done;
+}
+
+void TWinRegistry::WritePendingAtExit() {
+    if (!m_registry->HasPendingWrites())
+        return;
+    const std::vector<std::string> names = m_registry->PendingNames();
+    if (!WritePendingValues(ExitWaitMs))
+        throw ERegistryException("Failed to set data for '" + names.front() + "'");
+}
+
+void TWinRegistry::RetryLater() {
+    if (!m_registry->HasPendingWrites()) {
+        if (m_retry)
+            m_retry->stop();
+        return;
+    }
+    // Only a program's loop on this thread runs the timer; elsewhere the
+    // next call writes what was kept.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread())
+        return;
+    if (!m_retry) {
+        m_retry = std::make_unique<QTimer>();
+        m_retry->setInterval(RetryMs);
+        QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] { WritePendingValues(); });
+    }
+    if (!m_retry->isActive())
+        m_retry->start();
 }
 
 std::vector<std::string> DesignedLines(std::span<const TDesignedLine> design) {

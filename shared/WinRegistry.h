@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+
+class QTimer;
 #include <string>
 #include <vector>
 
@@ -64,13 +66,29 @@ public:
     // The parts of a line as the component splits it.
     static std::vector<std::string> SplitLine(const std::string &line);
 
+    // Values written while another program held the store's lock are kept and
+    // written at the next call or by a timer of the program's loop, every
+    // RetryMs; at exit the program waits up to ExitWaitMs for them.
+    static constexpr int RetryMs = 2000;
+    static constexpr int ExitWaitMs = 2000;
+    bool HasPendingWrites() const { return m_registry->HasPendingWrites(); }
+    // Writes what was kept, waiting up to waitMs for the lock (negative: the
+    // store's usual short wait); true when nothing is left.
+    bool WritePendingValues(int waitMs = -1);
+    // At exit: writes what was kept, waiting up to ExitWaitMs; raises
+    // ERegistryException ("Failed to set data for '%s'") when a value is left.
+    void WritePendingAtExit();
+
 private:
     void OpenKey();
+    // Runs the retry timer while writes are kept, stops it when none are.
+    void RetryLater();
 
     THootKey m_hootKey = HKEY_CURRENT_USER;
     std::string m_path;
     std::vector<std::string> m_lines;
     std::unique_ptr<platform::TRegistry> m_registry;
+    std::unique_ptr<QTimer> m_retry;
 };
 
 // A definition line as a main form designs it. The middle part is only a
@@ -84,17 +102,26 @@ struct TDesignedLine {
 // The lines "name|value|type" of a design, in order.
 std::vector<std::string> DesignedLines(std::span<const TDesignedLine> design);
 
+// How the read of one line went: read (and applied), failed (no such line,
+// a missing value, one of another kind or not convertible), or not read at
+// all because another program held the store's lock.
+enum class TLineRead { Read, Failed, Busy };
+
 // The tolerant read of one line: the value of line n goes to apply. A value
 // that is missing, of another kind or not convertible leaves the target as it
 // is (zero, false, the empty text or the designed state), so that a program
 // starts on a store the other program never wrote.
 template <class Apply>
-void ReadRegistryLine(TWinRegistry &registry, std::size_t n, Apply &&apply) {
+TLineRead ReadRegistryLine(TWinRegistry &registry, std::size_t n, Apply &&apply) {
     if (n >= registry.RegistryLines().size())
-        return;
+        return TLineRead::Failed;
     try {
         apply(registry.ReadValue(registry.RegistryLines()[n]));
+        return TLineRead::Read;
+    } catch (const platform::ERegistryBusy &) {
+        return TLineRead::Busy;
     } catch (const platform::ERegistryException &) {
     } catch (const platform::EConvertError &) {
     }
+    return TLineRead::Failed;
 }

@@ -2,7 +2,11 @@
 
 #include "../Dialogs.h"
 #include "../Exceptions.h"
+#include "../TerminationSignals.h"
 #include "ThemeIcon.h"
+
+#include <QSessionManager>
+#include <QWidget>
 
 #include <QStyleHints>
 #include <QThread>
@@ -19,11 +23,53 @@ TApplication *Application() { return g_application; }
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
     g_application = this;
     PrepareIconTheme();
+    // From the first moment: a signal that comes while the windows are
+    // still being made waits in the pipe until the loop runs.
+    m_signals = std::make_unique<TTerminationSignals>([this](int) { RequestEnd(); });
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &session) {
+        bool asked = false;
+        const bool goOn = CommitData([&] { return asked = session.allowsInteraction(); });
+        if (asked)
+            session.release();
+        if (!goOn)
+            session.cancel();
+        m_sessionEnding = goOn;
+    });
+    // The session ends the loop after its data were committed: the program's
+    // shutdown still runs (it does nothing once the program has closed).
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_sessionEnding && m_onEndRequest)
+            Guarded(this, m_onEndRequest);
+    });
 }
 
 TApplication::~TApplication() {
+    m_signals.reset();
     if (g_application == this)
         g_application = nullptr;
+}
+
+void TApplication::SetOnEndRequest(std::function<void()> handler) { m_onEndRequest = std::move(handler); }
+
+void TApplication::RequestEnd() {
+    // A box waiting for its answer would hold the end up: each is closed as
+    // its close box would, and returns unanswered to the code that showed it.
+    for (int i = 0; i < 32; ++i) {
+        QWidget *modal = activeModalWidget();
+        if (!modal || !modal->close())
+            break;
+    }
+    if (m_onEndRequest)
+        Guarded(this, m_onEndRequest);
+    else
+        Terminate();
+}
+
+bool TApplication::CommitData(const std::function<bool()> &mayAsk) {
+    bool goOn = true;
+    if (m_onCommitData)
+        Guarded(this, [&] { goOn = m_onCommitData(mayAsk); });
+    return goOn;
 }
 
 void TApplication::SetTitle(const std::string &title) {

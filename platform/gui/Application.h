@@ -13,6 +13,8 @@
 
 namespace platform {
 
+class TTerminationSignals;
+
 class TApplication : public QApplication {
 public:
     using ExceptionHandler = std::function<void(QObject *sender, const std::exception &e)>;
@@ -44,6 +46,23 @@ public:
     void ClearTerminated() { m_terminated = false; }
     void ProcessMessages();
 
+    // The system asks the program to end: SIGTERM or SIGHUP, caught from the
+    // application's creation to its end, or the end of the desktop session
+    // (when it ends the loop after committing the data; the handler does
+    // nothing once the program has closed). The handler runs on the main thread, from the loop, after
+    // the modal boxes open at that moment were closed unanswered; it ends the
+    // program through its normal shutdown. Without a handler the loop ends.
+    void SetOnEndRequest(std::function<void()> handler);
+    // The desktop session is about to end and asks the program to save its
+    // data. mayAsk asks the session whether the user may be asked now (call
+    // it only when there is a question). False from the handler asks the
+    // session not to end.
+    using CommitDataHandler = std::function<bool(const std::function<bool()> &mayAsk)>;
+    void SetOnCommitData(CommitDataHandler handler) { m_onCommitData = std::move(handler); }
+    // What the signal hand-over and the end of the session call.
+    void RequestEnd();
+    bool CommitData(const std::function<bool()> &mayAsk);
+
     // Hands an exception to the exception event (EAbort is silent).
     void HandleException(QObject *sender, std::exception_ptr error);
 
@@ -57,6 +76,10 @@ private:
     bool m_running = false;  // inside the loop of Run
     int m_handlerDepth = 0;  // events of the main thread being delivered, nested
     ExceptionHandler m_onException;
+    std::function<void()> m_onEndRequest;
+    CommitDataHandler m_onCommitData;
+    std::unique_ptr<TTerminationSignals> m_signals;
+    bool m_sessionEnding = false; // the session's end was let go on
 };
 
 // The application object of the running program, or null.

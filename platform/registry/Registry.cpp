@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/Exceptions.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <bit>
@@ -83,15 +84,13 @@ bool TRegistry::OpenKey(const std::string &key, bool canCreate) {
     const std::string full = std::string(RootKeyName(m_root)) + (path.empty() ? "" : "\\" + path);
 
     CloseKey();
+    // Writes kept for another program's lock go first, when the lock is gone.
+    if (!m_pending.empty())
+        WritePending();
     try {
         // The connection stays open between keys (opening and closing it is
         // what costs); values are read from the file on every call.
-        const std::string file = RegistryStoreFile();
-        if (!m_store || m_storeFile != file) {
-            m_store.reset();
-            m_store = OpenRegistryStore();
-            m_storeFile = file;
-        }
+        Store();
         std::optional<std::string> stored = m_store->FindKey(full);
         if (!stored && canCreate)
             stored = m_store->CreateKey(full);
@@ -100,14 +99,29 @@ bool TRegistry::OpenKey(const std::string &key, bool canCreate) {
         m_currentKey = *stored;
         m_currentPath = path;
         return true;
+    } catch (const ERegistryBusy &) {
+        // Reads of this key now fail as busy, writes are kept for later.
+        m_lockedKey = full;
+        return false;
     } catch (const ERegistryException &) {
         m_store.reset();
         return false;
     }
 }
 
+IRegistryStore &TRegistry::Store() {
+    const std::string file = RegistryStoreFile();
+    if (!m_store || m_storeFile != file) {
+        m_store.reset();
+        m_store = OpenRegistryStore();
+        m_storeFile = file;
+    }
+    return *m_store;
+}
+
 void TRegistry::CloseKey() {
     m_currentKey.reset();
+    m_lockedKey.reset();
     m_currentPath.clear();
 }
 
@@ -129,8 +143,15 @@ bool TRegistry::KeyExists(const std::string &key) {
 }
 
 std::optional<TRegValue> TRegistry::Lookup(const std::string &name) {
-    if (!m_currentKey)
+    const std::optional<std::string> &key = m_currentKey ? m_currentKey : m_lockedKey;
+    if (!key)
         return std::nullopt;
+    // A value kept for later reads as written.
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+        if (SameText(it->key, *key) && SameText(it->name, name))
+            return it->value;
+    if (!m_currentKey)
+        throw ERegistryBusy("Failed to get data for '" + name + "'");
     return m_store->GetValue(*m_currentKey, name);
 }
 
@@ -156,6 +177,8 @@ TRegDataType TRegistry::GetDataType(const std::string &name) {
     std::optional<TRegValue> value;
     try {
         value = Lookup(name);
+    } catch (const ERegistryBusy &) {
+        throw ERegistryBusy("Failed to get data for '" + name + "'");
     } catch (const ERegistryException &) {
     }
     if (!value)
@@ -173,6 +196,8 @@ int TRegistry::GetDataSize(const std::string &name) {
     try {
         const std::optional<TRegValue> value = Lookup(name);
         return value ? static_cast<int>(value->Data.size()) : -1;
+    } catch (const ERegistryBusy &) {
+        throw ERegistryBusy("Failed to get data for '" + name + "'");
     } catch (const ERegistryException &) {
         return -1;
     }
@@ -182,6 +207,8 @@ TRegValue TRegistry::GetData(const std::string &name, std::size_t size) {
     std::optional<TRegValue> value;
     try {
         value = Lookup(name);
+    } catch (const ERegistryBusy &) {
+        throw ERegistryBusy("Failed to get data for '" + name + "'");
     } catch (const ERegistryException &) {
     }
     if (!value || value->Data.size() > size)
@@ -251,18 +278,82 @@ std::vector<std::uint8_t> TRegistry::ReadBinaryData(const std::string &name) {
 }
 
 void TRegistry::PutData(const std::string &name, TRegValue value) {
-    if (m_together && m_currentKey) {
+    if (m_together && (m_currentKey || m_lockedKey)) {
         m_together->emplace_back(name, std::move(value));
         return;
     }
+    Put({{name, std::move(value)}});
+}
+
+void TRegistry::Put(std::vector<std::pair<std::string, TRegValue>> values) {
+    if (values.empty())
+        return;
     try {
         if (m_currentKey) {
-            m_store->SetValue(*m_currentKey, name, value);
+            // After the writes kept before: a later value never goes under an older one.
+            if (!m_pending.empty())
+                WritePending();
+            if (m_pending.empty()) {
+                m_store->SetValues(*m_currentKey, values);
+                return;
+            }
+        }
+        if (m_currentKey || m_lockedKey) {
+            Keep(m_currentKey ? *m_currentKey : *m_lockedKey, std::move(values));
             return;
         }
+    } catch (const ERegistryBusy &) {
+        Keep(*m_currentKey, std::move(values));
+        return;
     } catch (const ERegistryException &) {
     }
-    throw ERegistryException("Failed to set data for '" + name + "'");
+    throw ERegistryException("Failed to set data for '" + values.front().first + "'");
+}
+
+void TRegistry::Keep(const std::string &key, std::vector<std::pair<std::string, TRegValue>> values) {
+    for (auto &[name, value] : values) {
+        std::erase_if(m_pending, [&](const TPendingWrite &p) { return SameText(p.key, key) && SameText(p.name, name); });
+        m_pending.push_back({key, name, std::move(value)});
+    }
+}
+
+std::vector<std::string> TRegistry::PendingNames() const {
+    std::vector<std::string> names;
+    for (const TPendingWrite &p : m_pending)
+        names.push_back(p.name);
+    return names;
+}
+
+bool TRegistry::WritePending(int waitMs) {
+    if (m_pending.empty())
+        return true;
+    try {
+        IRegistryStore &store = Store();
+        store.SetWait(waitMs);
+        struct Restore {
+            IRegistryStore &store;
+            ~Restore() { store.SetWait(-1); }
+        } restore{store};
+        // Key by key, in the order they were kept; each key's values in one
+        // transaction, as they would have been written.
+        while (!m_pending.empty()) {
+            const std::string key = m_pending.front().key;
+            std::vector<std::pair<std::string, TRegValue>> values;
+            for (const TPendingWrite &p : m_pending)
+                if (SameText(p.key, key))
+                    values.emplace_back(p.name, p.value);
+            store.SetValues(key, values);
+            std::erase_if(m_pending, [&](const TPendingWrite &p) { return SameText(p.key, key); });
+        }
+        return true;
+    } catch (const ERegistryBusy &) {
+        return false;
+    } catch (const ERegistryException &) {
+        // A store that no longer takes writes (read-only, gone): what was
+        // kept cannot be written and is given up.
+        m_pending.clear();
+        return false;
+    }
 }
 
 void TRegistry::WriteString(const std::string &name, const std::string &value) {
@@ -304,16 +395,7 @@ void TRegistry::WriteTogether(const std::function<void()> &work) {
     }
     auto values = std::move(*m_together);
     m_together.reset();
-    if (values.empty())
-        return;
-    try {
-        if (m_currentKey) {
-            m_store->SetValues(*m_currentKey, values);
-            return;
-        }
-    } catch (const ERegistryException &) {
-    }
-    throw ERegistryException("Failed to set data for '" + values.front().first + "'");
+    Put(std::move(values));
 }
 
 } // namespace platform

@@ -3,6 +3,11 @@
 // one open key at a time, typed reads and writes with the original's checks and
 // error texts ("Failed to get data for '%s'", "Invalid data type for '%s'",
 // "Failed to set data for '%s'", raised as ERegistryException).
+//
+// Another program's lock on the store: a read raises ERegistryBusy (with the
+// "Failed to get data" text), which tells a value that could not be read from
+// a missing one; a write is kept and written, in its order, at a later call
+// or by WritePending, and reads as written meanwhile.
 
 #include "platform/DateTime.h"
 #include "platform/registry/RegistryStore.h"
@@ -52,6 +57,7 @@ public:
     std::vector<std::string> GetValueNames();
     TRegDataType GetDataType(const std::string &name);
     // The size of the value's bytes; -1 when there is no such value.
+    // GetDataType, GetDataSize and ValueExists raise ERegistryBusy.
     int GetDataSize(const std::string &name);
 
     // A missing value, or one of zero length, reads as the empty text.
@@ -81,7 +87,27 @@ public:
     // store fails (ERegistryException, or what work raised).
     void WriteTogether(const std::function<void()> &work);
 
+    // Writes kept for another program's lock, waiting until they are written.
+    bool HasPendingWrites() const { return !m_pending.empty(); }
+    // The names of the values kept, in order.
+    std::vector<std::string> PendingNames() const;
+    // Writes what was kept, waiting up to waitMs for the lock (negative: the
+    // store's usual short wait). True when nothing is left; what a store that
+    // takes no writes refuses is given up.
+    bool WritePending(int waitMs = -1);
+
 private:
+    struct TPendingWrite {
+        std::string key; // full path with the root name
+        std::string name;
+        TRegValue value;
+    };
+
+    IRegistryStore &Store();
+    // Writes values to the open key in one transaction, or keeps them when
+    // the store is locked; raises "Failed to set data" otherwise.
+    void Put(std::vector<std::pair<std::string, TRegValue>> values);
+    void Keep(const std::string &key, std::vector<std::pair<std::string, TRegValue>> values);
     std::optional<TRegValue> Lookup(const std::string &name);
     // The value, when it exists and is no longer than size bytes.
     TRegValue GetData(const std::string &name, std::size_t size);
@@ -94,6 +120,9 @@ private:
     std::string m_storeFile; // the file m_store has open
     std::optional<std::string> m_currentKey; // full path with the root name, as stored
     std::string m_currentPath;
+    // The key the last OpenKey could not open for another program's lock.
+    std::optional<std::string> m_lockedKey;
+    std::vector<TPendingWrite> m_pending; // in the order written
     // The writes collected by WriteTogether while it runs.
     std::optional<std::vector<std::pair<std::string, TRegValue>>> m_together;
 };

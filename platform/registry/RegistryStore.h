@@ -22,10 +22,18 @@ struct TRegValue {
     std::vector<std::uint8_t> Data; // the bytes as Windows stores them, numbers little-endian
 };
 
-// Failures raise ERegistryException with the storage's own message.
+// Failures raise ERegistryException with the storage's own message;
+// ERegistryBusy when another program holds the store's lock beyond the wait.
+// A call waits a quarter of a second at most for such a lock, and not at all
+// while the store was found locked by the last call (of any connection of the
+// process) that tried.
 class IRegistryStore {
 public:
     virtual ~IRegistryStore() = default;
+    // The longest wait for another program's lock at each later call, also
+    // while the store is known to be locked; a negative value restores the
+    // usual wait.
+    virtual void SetWait(int ms) = 0;
     // The stored spelling of key, or nothing when the key does not exist.
     virtual std::optional<std::string> FindKey(const std::string &key) = 0;
     // Creates key and its missing parents; returns the stored spelling.
@@ -47,7 +55,9 @@ public:
 std::string RegistryStoreFile();
 
 // Opens the current user's store, creating its folder, file and tables when
-// they are missing. Raises ERegistryException when it cannot.
+// they are missing (the journal mode is set then, once). A file that can only
+// be read opens for reading. Raises ERegistryException when it cannot open
+// the store, ERegistryBusy when it cannot read it for another program's lock.
 std::unique_ptr<IRegistryStore> OpenRegistryStore();
 
 } // namespace platform

@@ -1,8 +1,9 @@
 // The registry store of the current user in an SQLite file, shared by both
-// programs. WAL lets one program read while the other writes; the busy timeout
-// makes a writer wait for the other's transaction instead of failing; each
-// value is written in its own short transaction, so neither program's save
-// touches the values it does not write.
+// programs. WAL lets one program read while the other writes; each value is
+// written in its own short transaction, so neither program's save touches the
+// values it does not write. Every access comes from a main thread: it waits for
+// another program's lock only briefly, and a store found locked raises
+// ERegistryBusy so that the caller can tell it from a missing value.
 
 #include "platform/registry/RegistryStore.h"
 
@@ -10,18 +11,42 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+// The longest an access waits for another program's lock: the windows of the
+// calling program do not answer meanwhile.
+constexpr int kBusyWaitMs = 250;
+
+// Set when an access found the store locked, cleared by the next access that
+// gets through. While it is set, accesses try once without waiting, so that a
+// start-up reading two dozen values from a locked store waits once, not two
+// dozen times. One flag for the process: its connections share the one file.
+std::atomic<bool> g_storeLocked{false};
+
+bool IsBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+[[noreturn]] void RaiseError(int rc, const std::string &message) {
+    if (IsBusy(rc)) {
+        g_storeLocked = true;
+        throw ERegistryBusy(message);
+    }
+    throw ERegistryException(message);
+}
 
 const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
@@ -43,8 +68,8 @@ std::string HomeFolder() {
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql) : m_db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw ERegistryException(sqlite3_errmsg(db));
+        if (const int rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); rc != SQLITE_OK)
+            RaiseError(rc, sqlite3_errmsg(db));
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement &) = delete;
@@ -71,7 +96,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw ERegistryException(sqlite3_errmsg(m_db));
+        RaiseError(rc, sqlite3_errmsg(m_db));
     }
     std::string Text(int column) const {
         const auto *p = sqlite3_column_text(m_stmt, column);
@@ -90,7 +115,7 @@ public:
 private:
     void Check(int rc) {
         if (rc != SQLITE_OK)
-            throw ERegistryException(sqlite3_errmsg(m_db));
+            RaiseError(rc, sqlite3_errmsg(m_db));
     }
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
@@ -107,29 +132,104 @@ public:
             if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
                 throw ERegistryException("Cannot create " + folder.string());
         }
-        const int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-            sqlite3_close(m_db);
-            throw ERegistryException(message);
-        }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        // A file the user may only read (or an immutable one) opens for
+        // reading: its values are read, and each write fails.
+        Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         try {
-            Exec("PRAGMA journal_mode=WAL");
-            // In WAL mode a commit then needs no sync of its own; a crash of
-            // the program loses nothing committed, a power cut at most the
-            // last values written, never the file.
-            Exec("PRAGMA synchronous=NORMAL");
-            if (!TablesExist())
-                Exec(std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;");
-        } catch (...) {
+            Prepare();
+        } catch (const ERegistryBusy &) {
             sqlite3_close(m_db);
             throw;
+        } catch (const ERegistryException &) {
+            if (!sqlite3_db_readonly(m_db, "main")) {
+                sqlite3_close(m_db);
+                throw;
+            }
+            // A read-only file in a folder that cannot take the WAL's shared
+            // memory file either: read as a file nothing changes meanwhile.
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            Open("file:" + UriPath(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            try {
+                Prepare();
+            } catch (...) {
+                sqlite3_close(m_db);
+                throw;
+            }
         }
     }
     ~SqliteRegistryStore() override { sqlite3_close(m_db); }
 
+    void SetWait(int ms) override { m_wait = ms; }
+
     std::optional<std::string> FindKey(const std::string &key) override {
+        return Access([&] { return Find(key); });
+    }
+
+    std::string CreateKey(const std::string &key) override {
+        return Access([&] {
+            Transaction([&] { AddKeyChain(key); });
+            return Find(key).value_or(key);
+        });
+    }
+
+    std::optional<TRegValue> GetValue(const std::string &key, const std::string &name) override {
+        return Access([&]() -> std::optional<TRegValue> {
+            Statement st(m_db, "SELECT type, data FROM reg_value WHERE key = ?1 COLLATE NOCASE"
+                               " AND name = ?2 COLLATE NOCASE LIMIT 1");
+            st.Bind(1, key).Bind(2, name);
+            if (!st.Step())
+                return std::nullopt;
+            TRegValue value;
+            value.Type = st.IsNull(0) ? REG_NONE : static_cast<std::uint32_t>(st.Int(0));
+            value.Data = st.Blob(1);
+            return value;
+        });
+    }
+
+    void SetValue(const std::string &key, const std::string &name, const TRegValue &value) override {
+        SetValues(key, {{name, value}});
+    }
+
+    void SetValues(const std::string &key, const std::vector<std::pair<std::string, TRegValue>> &values) override {
+        Access([&] {
+            Transaction([&] {
+                AddKeyChain(key);
+                for (const auto &[name, value] : values) {
+                    Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
+                    del.Bind(1, key).Bind(2, name).Step();
+                    Statement ins(m_db, "INSERT INTO reg_value(key, name, type, data) VALUES(?1, ?2, ?3, ?4)");
+                    ins.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(value.Type)).Bind(4, value.Data).Step();
+                }
+            });
+        });
+    }
+
+    bool DeleteValue(const std::string &key, const std::string &name) override {
+        return Access([&] {
+            bool deleted = false;
+            Transaction([&] {
+                Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
+                del.Bind(1, key).Bind(2, name).Step();
+                deleted = sqlite3_changes(m_db) > 0;
+            });
+            return deleted;
+        });
+    }
+
+    std::vector<std::string> ValueNames(const std::string &key) override {
+        return Access([&] {
+            Statement st(m_db, "SELECT name FROM reg_value WHERE key = ?1 COLLATE NOCASE ORDER BY rowid");
+            st.Bind(1, key);
+            std::vector<std::string> names;
+            while (st.Step())
+                names.push_back(st.Text(0));
+            return names;
+        });
+    }
+
+private:
+    std::optional<std::string> Find(const std::string &key) {
         Statement st(m_db, "SELECT key FROM reg_key WHERE key = ?1 COLLATE NOCASE"
                            " UNION ALL SELECT key FROM reg_value WHERE key = ?1 COLLATE NOCASE LIMIT 1");
         st.Bind(1, key);
@@ -138,65 +238,70 @@ public:
         return std::nullopt;
     }
 
-    std::string CreateKey(const std::string &key) override {
-        Transaction([&] { AddKeyChain(key); });
-        return FindKey(key).value_or(key);
+    void Open(const std::string &name, int flags) {
+        const int rc = sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw ERegistryException(message);
+        }
+        sqlite3_busy_handler(m_db, &SqliteRegistryStore::OnBusy, this);
     }
 
-    std::optional<TRegValue> GetValue(const std::string &key, const std::string &name) override {
-        Statement st(m_db, "SELECT type, data FROM reg_value WHERE key = ?1 COLLATE NOCASE"
-                           " AND name = ?2 COLLATE NOCASE LIMIT 1");
-        st.Bind(1, key).Bind(2, name);
-        if (!st.Step())
-            return std::nullopt;
-        TRegValue value;
-        value.Type = st.IsNull(0) ? REG_NONE : static_cast<std::uint32_t>(st.Int(0));
-        value.Data = st.Blob(1);
-        return value;
-    }
-
-    void SetValue(const std::string &key, const std::string &name, const TRegValue &value) override {
-        SetValues(key, {{name, value}});
-    }
-
-    void SetValues(const std::string &key, const std::vector<std::pair<std::string, TRegValue>> &values) override {
-        Transaction([&] {
-            AddKeyChain(key);
-            for (const auto &[name, value] : values) {
-                Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
-                del.Bind(1, key).Bind(2, name).Step();
-                Statement ins(m_db, "INSERT INTO reg_value(key, name, type, data) VALUES(?1, ?2, ?3, ?4)");
-                ins.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(value.Type)).Bind(4, value.Data).Step();
-            }
+    // The connection's settings, and the tables of a new store.
+    void Prepare() {
+        Access([&] {
+            // In WAL mode a commit then needs no sync of its own; a crash of
+            // the program loses nothing committed, a power cut at most the
+            // last values written, never the file.
+            Exec("PRAGMA synchronous=NORMAL");
+            if (!TablesExist())
+                Create();
         });
     }
 
-    bool DeleteValue(const std::string &key, const std::string &name) override {
-        bool deleted = false;
-        Transaction([&] {
-            Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
-            del.Bind(1, key).Bind(2, name).Step();
-            deleted = sqlite3_changes(m_db) > 0;
-        });
-        return deleted;
+    // A file name as the path of a file: URI ("%" and the characters that
+    // end a path there written as escapes).
+    static std::string UriPath(const std::string &file) {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string uri;
+        for (const unsigned char c : file) {
+            if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f)
+                uri += {'%', hex[c >> 4], hex[c & 15]};
+            else
+                uri += static_cast<char>(c);
+        }
+        return uri;
     }
 
-    std::vector<std::string> ValueNames(const std::string &key) override {
-        Statement st(m_db, "SELECT name FROM reg_value WHERE key = ?1 COLLATE NOCASE ORDER BY rowid");
-        st.Bind(1, key);
-        std::vector<std::string> names;
-        while (st.Step())
-            names.push_back(st.Text(0));
-        return names;
+    // Runs one access under the wait it may take: the short wait, none while
+    // the store is known to be locked, or what SetWait asked for.
+    template <class Fn>
+    std::invoke_result_t<Fn &> Access(Fn &&work) {
+        m_waitLimit = std::chrono::milliseconds(m_wait >= 0 ? m_wait : g_storeLocked ? 0 : kBusyWaitMs);
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            g_storeLocked = false;
+        } else {
+            auto result = work();
+            g_storeLocked = false;
+            return result;
+        }
     }
 
-private:
+    // A new store: WAL, set once here, is kept in the file; the tables.
+    void Create() {
+        Exec("PRAGMA journal_mode=WAL");
+        Transaction([&] { Exec(kSchema); });
+    }
+
     void Exec(const std::string &sql) {
         char *error = nullptr;
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        if (const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
             const std::string message = error ? error : sqlite3_errmsg(m_db);
             sqlite3_free(error);
-            throw ERegistryException(message);
+            RaiseError(rc, message);
         }
     }
 
@@ -206,7 +311,7 @@ private:
     }
 
     // Runs work in a write transaction taken at once, so that a concurrent
-    // writer waits on the busy timeout instead of failing half-way.
+    // writer waits for the lock before it starts instead of failing half-way.
     template <class Fn>
     void Transaction(Fn &&work) {
         Exec("BEGIN IMMEDIATE");
@@ -231,7 +336,25 @@ private:
         }
     }
 
+    // Called by SQLite while another connection holds the lock: tries again
+    // every millisecond up to the access's wait. Short steps catch the
+    // moments between another writer's transactions, which SQLite's own
+    // growing steps tend to miss.
+    static int OnBusy(void *self, int count) {
+        auto &store = *static_cast<SqliteRegistryStore *>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0)
+            store.m_waitStart = now;
+        if (now - store.m_waitStart >= store.m_waitLimit)
+            return 0;
+        usleep(1000);
+        return 1;
+    }
+
     sqlite3 *m_db = nullptr;
+    std::chrono::steady_clock::time_point m_waitStart;
+    std::chrono::milliseconds m_waitLimit{kBusyWaitMs};
+    int m_wait = -1; // the wait SetWait asked for; negative: the usual one
 };
 
 } // namespace

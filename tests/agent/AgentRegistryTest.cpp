@@ -3,10 +3,17 @@
 #include "platform/DateTime.h"
 #include "platform/gui/Application.h"
 
+#include "ReadOnlyFile.h"
+#include "Sqlite3Tool.h"
+#include "StoreLock.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
 using namespace platform;
+using testing_support::ScopedReadOnlyFile;
+using testing_support::Sqlite3;
+using testing_support::StoreLock;
 
 namespace {
 
@@ -156,6 +163,9 @@ TEST_F(AgentRegistryTest, ConsoleAndAgentWritingAtOnceLeaveNoTornValues) {
         form.Cfg.CurrentImgPos = rounds;
         form.Cfg.LastImageError = rounds;
         form.UpdateWinRegistry();
+        // A save that did not get the lock within the main thread's short
+        // wait is kept; written now, it must be as whole as any other.
+        ASSERT_TRUE(form.WinRegistry.WritePendingValues(60000));
         TRegistry r;
         ASSERT_TRUE(r.OpenKey("Software\\Muralto", false));
         ASSERT_EQ(r.ReadString("cfg_CurrentIMG"), form.Cfg.CurrentIMG);
@@ -172,4 +182,78 @@ TEST_F(AgentRegistryTest, ConsoleAndAgentWritingAtOnceLeaveNoTornValues) {
     EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(console.exitCode(), 0) << console.readAllStandardError().toStdString();
     EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(AgentRegistryTest, AStoreLockedAtStartRunsNoRuleOnDefaults) {
+    StoreImageSet("1|/a.jpg\n");
+    Store([](TRegistry &r) {
+        r.WriteInteger("cfg_Action", 2);
+        r.WriteInteger("cfg_TimeLenght", 3);
+    });
+    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::AllAccess);
+    ASSERT_TRUE(lock.Held());
+    m_dialogs->Answer(mrOk);
+    TMainForm &form = Start();
+    // The start stops with the store's error: no rule of a default schedule
+    // runs, and the agent ends.
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_NE(m_dialogs->boxes[0].text.find("Failed to get data for 'cfg_Action'"), std::string::npos)
+        << m_dialogs->boxes[0].text;
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_FALSE(form.ActionManager && form.ActionManager->Started());
+    EXPECT_FALSE(form.WinRegistry.HasPendingWrites());
+    lock.Release();
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT hex(data) FROM reg_value WHERE name = 'cfg_Action'"), "02000000");
+}
+
+TEST_F(AgentRegistryTest, WritesBackKeptWhileTheStoreIsLocked) {
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    form.ActionManager->Terminate();
+    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly);
+    ASSERT_TRUE(lock.Held());
+    form.Cfg.CurrentIMG = "/fotos/b.jpg";
+    form.Cfg.CurrentImgPos = 1;
+    form.Cfg.LastImageError = 1;
+    EXPECT_NO_THROW(form.UpdateWinRegistry());
+    EXPECT_TRUE(form.WinRegistry.HasPendingWrites());
+    lock.Release();
+    EXPECT_TRUE(form.WinRegistry.WritePendingValues());
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("Software\\Muralto", false));
+    EXPECT_EQ(r.ReadString("cfg_CurrentIMG"), "/fotos/b.jpg");
+    EXPECT_EQ(r.ReadInteger("cfg_CurrentImgPos"), 1);
+    EXPECT_EQ(r.ReadInteger("cfg_LastImageError"), 1);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(AgentRegistryTest, AtExitKeptValuesAreWritten) {
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    form.ActionManager->Terminate();
+    {
+        StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly, TWinRegistry::ExitWaitMs / 4);
+        ASSERT_TRUE(lock.Held());
+        form.Cfg.CurrentImgPos = 7;
+        form.UpdateWinRegistry();
+        ASSERT_TRUE(form.WinRegistry.HasPendingWrites());
+        form.SairClick(nullptr);
+    }
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_FALSE(form.WinRegistry.HasPendingWrites());
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT hex(data) FROM reg_value WHERE name = 'cfg_CurrentImgPos'"),
+              "07000000");
+}
+
+TEST_F(AgentRegistryTest, AStoreThatCanOnlyBeReadIsRead) {
+    const std::string set = StoreImageSet("1|/a.jpg\n");
+    ScopedReadOnlyFile file(m_configHome.RegistryFile());
+    ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
+    if (!file.Done() || !folder.Done())
+        GTEST_SKIP() << "no read-only file can be made here";
+    TMainForm &form = Start();
+    EXPECT_EQ(form.Cfg.FileInUse, set);
+    EXPECT_TRUE(form.Cfg.Activate);
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "no word of a missing image set";
+    EXPECT_EQ(PictureEntries(form).size(), 1u);
 }

@@ -6,6 +6,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedDialogs.h"
 #include "Sqlite3Tool.h"
+#include "StoreLock.h"
 #include "TempDir.h"
 
 #include "platform/AppPath.h"
@@ -21,6 +22,7 @@ using namespace platform;
 using testing_support::ScopedConfigHome;
 using testing_support::ScopedDialogs;
 using testing_support::Sqlite3;
+using testing_support::StoreLock;
 using testing_support::TempDir;
 
 namespace {
@@ -300,4 +302,106 @@ TEST_F(ConsoleRegistryTest, SaveLeavesTheAgentsNewerValuesAlone) {
     c.UpdateWinRegistry();
     EXPECT_EQ(Read("cfg_CurrentIMG||String").AsString(), "/fotos/z.jpg");
     EXPECT_EQ(Read("cfg_CurrentImgPos||Integer").AsInteger(), 2);
+}
+
+TEST_F(ConsoleRegistryTest, ValuesALockKeptFromReadingAreNotWrittenBackUnlessChanged) {
+    Seed({"cfg_Action|2|Integer", "cfg_TimeLenght|3|Integer", "cfg_Order|1|Integer", "cfg_FileInUse|/home/u/a.mrl|String",
+          "App_Width|700|Integer"});
+    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::AllAccess);
+    ASSERT_TRUE(lock.Held());
+    TConsole &c = Start();
+    EXPECT_EQ(Application()->HintHidePause(), 4500) << "start-up ran to its end";
+    EXPECT_EQ(c.Cfg.Action, 0) << "not read";
+    lock.Release();
+
+    // The user changes the order and the window's width; the console saves.
+    c.Cfg.Order = 2;
+    c.resize(650, c.height());
+    c.UpdateWinRegistry();
+    EXPECT_EQ(Read("cfg_Action||Integer").AsInteger(), 2);
+    EXPECT_EQ(Read("cfg_TimeLenght||Integer").AsInteger(), 3);
+    EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/a.mrl");
+    EXPECT_EQ(Read("cfg_Order||Integer").AsInteger(), 2) << "changed by the user";
+    EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 650) << "changed by the user";
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'App_Height'"), "0");
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, ASaveThatCannotGetTheLockIsWrittenLater) {
+    TConsole &c = Start();
+    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly);
+    ASSERT_TRUE(lock.Held());
+    c.Cfg.Action = 4;
+    c.Cfg.FileInUse = "/home/u/b.mrl";
+    EXPECT_NO_THROW(c.UpdateWinRegistry());
+    EXPECT_TRUE(c.WinRegistry.HasPendingWrites());
+    EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+    lock.Release();
+    EXPECT_TRUE(c.WinRegistry.WritePendingValues());
+    EXPECT_EQ(Read("cfg_Action||Integer").AsInteger(), 4);
+    EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/b.mrl");
+    EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp");
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, AtExitTheSaveWaitsBoundedForTheLock) {
+    TConsole &c = Start();
+    c.Cfg.FileInUse = "/home/u/a.mrl";
+    {
+        // Let go while the exit waits.
+        StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly, TWinRegistry::ExitWaitMs / 4);
+        ASSERT_TRUE(lock.Held());
+        EXPECT_TRUE(c.close());
+    }
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/a.mrl");
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, EndedByTheSystemTheConsoleSavesWithoutQuestions) {
+    // Without an image set or a theme a close asks whether to end anyway.
+    TConsole &c = Start();
+    c.resize(640, 480);
+    Application()->RequestEnd();
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "nobody may be there to answer";
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 640);
+    // A second request finds the console closed.
+    Application()->RequestEnd();
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, TheSessionsEndAsksAboutAModifiedSetWhereItMay) {
+    struct Case {
+        bool modified;
+        bool mayAsk;
+        int answer; // 0: no box expected
+        bool goOn;
+    };
+    const Case cases[] = {
+        {false, true, 0, true},
+        {true, false, 0, true},    // the session lets nobody be asked
+        {true, true, mrNo, true},
+        {true, true, mrCancel, false},  // the session is asked not to end
+    };
+    for (const Case &k : cases) {
+        TConsole &c = Start();
+        c.Modified = k.modified;
+        bool askedSession = false;
+        if (k.answer)
+            m_dialogs->Answer(k.answer);
+        const bool goOn = Application()->CommitData([&] {
+            askedSession = true;
+            return k.mayAsk;
+        });
+        EXPECT_EQ(goOn, k.goOn) << k.modified << k.mayAsk << k.answer;
+        EXPECT_EQ(askedSession, k.modified) << "the session is asked only when there is a question";
+        ASSERT_EQ(m_dialogs->boxes.size(), k.answer ? 1u : 0u) << k.modified << k.mayAsk << k.answer;
+        if (k.answer) {
+            EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo atual foi alterado, deseja salvar as alterações?");
+        }
+        m_dialogs->boxes.clear();
+        m_console.reset();
+    }
 }

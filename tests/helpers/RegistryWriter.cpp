@@ -5,15 +5,64 @@
 //   registry_writer <prefix> <rounds> <values>
 //
 // Exits 0 when every round went through, 1 (with a message) otherwise.
+//
+//   registry_writer lock <all|write> <ms>
+//
+// Holds the store's lock as another program may: "all" keeps every other
+// connection out (reads too), "write" only other writers. Prints "locked" once
+// it holds it, then holds it for ms milliseconds, or with 0 until its input
+// ends.
 
+#include "platform/registry/RegistryStore.h"
 #include "shared/WinRegistry.h"
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+int HoldLock(const std::string &mode, int ms) {
+    const std::string file = platform::RegistryStoreFile();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "lock: cannot open %s\n", file.c_str());
+        return 1;
+    }
+    const std::string sql = mode == "all" ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM reg_value;"
+                                          : "BEGIN IMMEDIATE;";
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "lock: %s\n", error ? error : "failed");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return 1;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    } else {
+        char c;
+        while (read(0, &c, 1) > 0) {
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 4 && std::string(argv[1]) == "lock")
+        return HoldLock(argv[2], std::atoi(argv[3]));
     if (argc != 4) {
         std::fprintf(stderr, "usage: registry_writer <prefix> <rounds> <values>\n");
         return 2;

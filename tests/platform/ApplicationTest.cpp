@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 using namespace platform;
 
 TEST(Application, TerminateBeforeTheLoopEndsItAtOnce) {
@@ -157,4 +160,59 @@ TEST(Application, ErrorBoxOfTheExceptionEventAfterTheEndRequestIsShown) {
     SetDialogs(previous);
     app->ClearTerminated();
     EXPECT_EQ(shown, "the store refused the save");
+}
+
+TEST(Application, TerminationSignalsEndTheProgramFromItsLoop) {
+    TApplication *app = Application();
+    // A real signal to this process: without the hand-over it would end the
+    // test program at once.
+    // True when the loop ended without the safety net.
+    const auto signalAndRun = [app](int signal) {
+        EXPECT_EQ(kill(getpid(), signal), 0);
+        bool safetyNet = false;
+        QTimer net;
+        net.setSingleShot(true);
+        QObject::connect(&net, &QTimer::timeout, [&] {
+            safetyNet = true;
+            app->Terminate();
+        });
+        net.start(30000);
+        app->Run();
+        app->ClearTerminated();
+        return !safetyNet;
+    };
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        int ended = 0;
+        app->SetOnEndRequest([&] {
+            ++ended;
+            app->Terminate();
+        });
+        EXPECT_TRUE(signalAndRun(signal)) << signal;
+        EXPECT_EQ(ended, 1) << signal;
+        // The signal stays caught; without a handler the loop ends.
+        app->SetOnEndRequest(nullptr);
+        EXPECT_TRUE(signalAndRun(signal)) << signal;
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+TEST(Application, AnEndRequestClosesTheBoxesOpenAtThatMoment) {
+    TApplication *app = Application();
+    auto previous = SetDialogs(CreateQtDialogs());
+    int answer = -1;
+    bool ended = false;
+    app->SetOnEndRequest([&] { ended = true; });
+    // A real box waits for its answer when the request comes.
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        kill(getpid(), SIGTERM);
+    });
+    answer = MessageDlg("Salvar alterações?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+    EXPECT_TRUE(ended);
+    EXPECT_NE(answer, mrYes) << "the box returns unanswered";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    app->SetOnEndRequest(nullptr);
+    SetDialogs(previous);
 }

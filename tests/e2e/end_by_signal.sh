@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Ends both programs on a real X server with the signals by which the system
+# ends a program (SIGTERM, SIGHUP) and checks that each ends through its
+# normal shutdown: exit status 0, and for the console the values it writes at
+# exit in the registry store, its earlier values kept, the store whole.
+set -u
+console="$1"
+agent="$2"
+# On an X server of its own: the other end-to-end tests find windows by their
+# titles and would take these programs' windows for theirs.
+if [ -z "${END_BY_SIGNAL_OWN_X:-}" ] && command -v xvfb-run >/dev/null; then
+    END_BY_SIGNAL_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+[ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
+[ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
+command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }
+work=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work"
+store="$XDG_CONFIG_HOME/muralto/registry.db"
+key='HKEY_CURRENT_USER\Software\Muralto'
+# The programs write beside themselves: copies in a program folder of their own.
+cp "$console" "$work/muralto"
+cp "$agent" "$work/Trayvo"
+cp "$(dirname "$console")/muralto.xml" "$(dirname "$console")/banner.gif" "$work/" 2>/dev/null
+printf '1|/tmp/a.jpg\r\n' >"$work/a.mrl"
+
+# A store as the programs left it: switched on, an image set, the on-connect
+# schedule (which changes nothing without a connection).
+seed() {
+    rm -rf "$XDG_CONFIG_HOME"
+    mkdir -p "$XDG_CONFIG_HOME/muralto"
+    sqlite3 "$store" <<SQL
+CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
+CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
+INSERT INTO reg_key VALUES('HKEY_CURRENT_USER'),('HKEY_CURRENT_USER\Software'),('$key');
+INSERT INTO reg_value VALUES('$key','cfg_Activate',4,X'01000000');
+INSERT INTO reg_value VALUES('$key','cfg_FileInUse',1,CAST('$work/a.mrl' AS BLOB));
+INSERT INTO reg_value VALUES('$key','cfg_Action',4,X'04000000');
+SQL
+}
+
+stored() {
+    sqlite3 "$store" "SELECT hex(data) FROM reg_value WHERE name = '$1'"
+}
+
+# Starts a program, waits for its own window (its title starts with $2), sends
+# the signal and waits for the end; fails unless the exit status is 0.
+end_by() {
+    local program="$1" title="$2" signal="$3" wid=""
+    MURALTO_DESKTOP=none "$work/$program" >"$work/log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 150); do
+        wid=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title" 2>/dev/null | head -1)
+        [ -n "$wid" ] && break
+        kill -0 "$pid" 2>/dev/null || { echo "$program exited early"; cat "$work/log"; exit 1; }
+        sleep 0.1
+    done
+    [ -n "$wid" ] || { echo "$program: no window within 15 s"; cat "$work/log"; exit 1; }
+    kill "-$signal" "$pid"
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            local rc=$?
+            pid=""
+            [ "$rc" -eq 0 ] || { echo "$program ended by SIG$signal with status $rc"; cat "$work/log"; exit 1; }
+            echo "$program ended by SIG$signal through its shutdown"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "$program still running 10 s after SIG$signal"; cat "$work/log"; exit 1
+}
+
+for signal in TERM HUP; do
+    seed
+    end_by muralto Muralto "$signal"
+    [ -n "$(stored App_Width)" ] || { echo "the console's exit wrote no window placement"; exit 1; }
+    [ "$(stored cfg_Action)" = "04000000" ] || { echo "cfg_Action changed: $(stored cfg_Action)"; exit 1; }
+    [ "$(sqlite3 "$store" "SELECT data FROM reg_value WHERE name = 'Wallpaper'")" = "$work/wallpaper.bmp" ] ||
+        { echo "the desktop value was not written"; exit 1; }
+    [ "$(sqlite3 "$store" 'PRAGMA integrity_check')" = "ok" ] || { echo "store damaged"; exit 1; }
+
+    seed
+    end_by Trayvo 'Trayvo ' "$signal"
+    [ "$(stored cfg_Action)" = "04000000" ] || { echo "cfg_Action changed: $(stored cfg_Action)"; exit 1; }
+done
+echo "both programs ended through their shutdown"

@@ -311,9 +311,10 @@ void TRegistry::Put(std::vector<std::pair<std::string, TRegValue>> values) {
 }
 
 void TRegistry::Keep(const std::string &key, std::vector<std::pair<std::string, TRegValue>> values) {
-    for (auto &[name, value] : values) {
+    for (auto &entry : values) {
+        const std::string &name = entry.first;
         std::erase_if(m_pending, [&](const TPendingWrite &p) { return SameText(p.key, key) && SameText(p.name, name); });
-        m_pending.push_back({key, name, std::move(value)});
+        m_pending.push_back({key, name, std::move(entry.second)});
     }
 }
 

@@ -17,12 +17,9 @@ cp "$program" "$work/muralto"
 cp "$(dirname "$program")/muralto.xml" "$(dirname "$program")/banner.gif" "$work/" 2>/dev/null
 cp "$(dirname "$program")/libmuralto_browser.so" "$work/" 2>/dev/null
 cp "$language" "$work/lang_teste.xml"
-sqlite3 "$work/config/muralto/registry.db" \
-  "CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
-   CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
-   INSERT INTO reg_key VALUES('HKEY_CURRENT_USER\\Software\\Muralto');
-   INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_lang', 1, CAST('lang_teste.xml' AS BLOB));
-   INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_theme', 1, CAST('Paisagens' AS BLOB));" || exit 1
+source "$(dirname "$0")/registry_store.sh"
+new_store "$work/config/muralto/registry.db" "cfg_lang|1|CAST('lang_teste.xml' AS BLOB)" \
+    "cfg_theme|1|CAST('Paisagens' AS BLOB)" || exit 1
 MURALTO_DESKTOP=none "$work/muralto" >"$work/log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do

@@ -41,11 +41,8 @@ cp "$program" "$work/program/muralto"
 cp "$(dirname "$program")/libmuralto_browser.so" "$work/program/"
 
 # The registry store with the connection type "high speed" (4).
-sqlite3 "$work/config/muralto/registry.db" \
-  "CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
-   CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
-   INSERT INTO reg_key VALUES('HKEY_CURRENT_USER\\Software\\Muralto');
-   INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_ConType', 4, X'04000000');" || exit 1
+source "$(dirname "$0")/registry_store.sh"
+new_store "$work/config/muralto/registry.db" "cfg_ConType|4|X'04000000'" || exit 1
 
 (cd "$work/site" && exec "$python" -m http.server "$port" --bind 127.0.0.1) >"$work/server.log" 2>&1 &
 server=$!

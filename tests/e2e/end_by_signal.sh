@@ -20,7 +20,7 @@ pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 store="$XDG_CONFIG_HOME/muralto/registry.db"
-key='HKEY_CURRENT_USER\Software\Muralto'
+source "$(dirname "$0")/registry_store.sh"
 # The programs write beside themselves: copies in a program folder of their own.
 cp "$console" "$work/muralto"
 cp "$agent" "$work/Trayvo"
@@ -31,15 +31,8 @@ printf '1|/tmp/a.jpg\r\n' >"$work/a.mrl"
 # schedule (which changes nothing without a connection).
 seed() {
     rm -rf "$XDG_CONFIG_HOME"
-    mkdir -p "$XDG_CONFIG_HOME/muralto"
-    sqlite3 "$store" <<SQL
-CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
-CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
-INSERT INTO reg_key VALUES('HKEY_CURRENT_USER'),('HKEY_CURRENT_USER\Software'),('$key');
-INSERT INTO reg_value VALUES('$key','cfg_Activate',4,X'01000000');
-INSERT INTO reg_value VALUES('$key','cfg_FileInUse',1,CAST('$work/a.mrl' AS BLOB));
-INSERT INTO reg_value VALUES('$key','cfg_Action',4,X'04000000');
-SQL
+    new_store "$store" "cfg_Activate|4|X'01000000'" "cfg_FileInUse|1|CAST('$work/a.mrl' AS BLOB)" \
+        "cfg_Action|4|X'04000000'"
 }
 
 stored() {

@@ -43,14 +43,8 @@ cp "$console" "$work/muralto"
 cp "$agent" "$work/Trayvo"
 cp "$(dirname "$console")/muralto.xml" "$(dirname "$console")/banner.gif" "$work/" 2>/dev/null
 
-mkdir -p "$XDG_CONFIG_HOME/muralto"
-key='HKEY_CURRENT_USER\Software\Muralto'
-sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" <<SQL || exit 1
-CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);
-CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE, type INTEGER, data BLOB, PRIMARY KEY(key, name));
-INSERT INTO reg_key VALUES('HKEY_CURRENT_USER'),('HKEY_CURRENT_USER\Software'),('$key');
-INSERT INTO reg_value VALUES('$key','cfg_theme',1,CAST('Natureza' AS BLOB));
-SQL
+source "$(dirname "$0")/registry_store.sh"
+new_store "$XDG_CONFIG_HOME/muralto/registry.db" "cfg_theme|1|CAST('Natureza' AS BLOB)" || exit 1
 
 # Starts a program and waits for its shown window whose name starts with the
 # given text; sets wid.
@@ -94,8 +88,8 @@ stop
 
 # A stored size.
 sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
-    "INSERT OR REPLACE INTO reg_value VALUES('$key','App_Width',4,X'F8020000');
-     INSERT OR REPLACE INTO reg_value VALUES('$key','App_Height',4,X'1C020000');" || exit 1
+    "INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','App_Width',4,X'F8020000');
+     INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','App_Height',4,X'1C020000');" || exit 1
 start Muralto "$work/muralto"
 sleep 0.5
 read -r x y w h <<<"$(geometry "$wid")"
@@ -105,8 +99,8 @@ stop
 
 # The agent, switched on with the on-connect schedule.
 sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
-    "INSERT OR REPLACE INTO reg_value VALUES('$key','cfg_Activate',4,X'01000000');
-     INSERT OR REPLACE INTO reg_value VALUES('$key','cfg_Action',4,X'04000000');" || exit 1
+    "INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','cfg_Activate',4,X'01000000');
+     INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','cfg_Action',4,X'04000000');" || exit 1
 start 'Trayvo ' "$work/Trayvo"
 if has_icon "$wid"; then echo "agent window has _NET_WM_ICON"; else echo "no _NET_WM_ICON on the agent's window"; failed=1; fi
 stop

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -356,6 +357,13 @@ void TX11RootPicture::Scale() noexcept {
     Impl &d = *m_impl;
     if (!d.image)
         return;
+    if (d.shared->Image()) {
+        // The shared segment's pages are taken in one call, not one fault
+        // each as the scale first writes them; where the system cannot, the
+        // faults take them.
+        ::madvise(d.image->data, static_cast<std::size_t>(d.image->bytes_per_line) * static_cast<std::size_t>(d.screen.height),
+                  MADV_POPULATE_WRITE);
+    }
     try {
         platform::Scale(d.picture, d.image, d.screen.width, d.screen.height, d.screen.visual);
         d.scaled = true;

@@ -1,6 +1,7 @@
 #include "WallpaperApply.h"
 
 #include "platform/EventPump.h"
+#include "platform/Exceptions.h"
 #include "platform/TextCase.h"
 
 #include "platform/desktop/DesktopWallpaper.h"
@@ -69,7 +70,12 @@ bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBi
     // Reading a large file takes a while: the windows go on answering
     // meanwhile, as they do while it decodes.
     std::vector<std::uint8_t> bytes;
+    const unsigned cancels = platform::PictureDecodingCancels();
     platform::RunWhileProcessingEvents([&] { bytes = platform::ReadPictureFile(path, platform::kMaxPictureFileSize); });
+    // A cancel clicked while the file was read ends the decode as one
+    // clicked while it decodes would.
+    if (kind == TPictureKind::pkJPEG && platform::PictureDecodingCancels() != cancels)
+        throw platform::EAbort("JPEG decoding cancelled");
     return DecodePicture(kind, bytes.data(), bytes.size(), work);
 }
 

@@ -346,6 +346,10 @@ TX11RootPicture::TX11RootPicture(const TBitmap &picture) : m_impl(std::make_uniq
             }
         }
     } catch (const std::exception &) {
+        if (d.image && !d.shared->Image()) {
+            d.image->data = nullptr;
+            XDestroyImage(d.image);
+        }
         d.image = nullptr;
     }
     XSync(d.display, False);

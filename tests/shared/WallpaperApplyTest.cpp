@@ -3,6 +3,7 @@
 #include "TempDir.h"
 
 #include "platform/Exceptions.h"
+#include "platform/picture/JPEGImage.h"
 #include "shared/WallpaperApply.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,15 @@ TEST(Wallpaper, WindowsHandleTheirEventsWhileABitmapFileIsRead) {
     ASSERT_TRUE(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("bmp24.bmp"), work));
     EXPECT_TRUE(handled);
     EXPECT_FALSE(work.Empty());
+}
+
+TEST(Wallpaper, ACancelWhileAPictureFileIsReadEndsItsDecode) {
+    platform::TBitmap work = SolidBlocks(4, 4, 1, 1);
+    QTimer::singleShot(0, [] { platform::CancelPictureDecoding(); });
+    EXPECT_THROW(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work), platform::EAbort);
+    EXPECT_EQ(work.Width(), 4);
+    // The next decode is not affected.
+    EXPECT_TRUE(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work));
 }
 
 TEST(Wallpaper, WriteAndApplyShowsTheWrittenPictureOnTheDesktop) {

@@ -121,12 +121,20 @@ TEST(Wallpaper, DecodeTellsWhetherAPictureWasDecoded) {
 
 namespace {
 
-TEST(Wallpaper, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHandedOver) {
-    PrivateXServer x(64, 48);
-    if (!x.Running())
-        GTEST_SKIP() << "Xvfb could not be started";
-    ScopedEnv desktop("MURALTO_DESKTOP", std::string("x11"));
+// A bare X server of its own as the desktop, and a folder for the file.
+class WallpaperOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.Running())
+            GTEST_SKIP() << "Xvfb could not be started";
+    }
+
+    PrivateXServer x{64, 48};
+    ScopedEnv desktop{"MURALTO_DESKTOP", std::string("x11")};
     TempDir dir;
+};
+
+TEST_F(WallpaperOnX, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHandedOver) {
     const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
 
     // An event waiting when the write begins is handled before the write returns.
@@ -183,12 +191,7 @@ TEST(Wallpaper, ACancelWhileAPictureFileIsReadEndsItsDecode) {
     EXPECT_TRUE(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work));
 }
 
-TEST(Wallpaper, WriteAndApplyShowsTheWrittenPictureOnTheDesktop) {
-    PrivateXServer x(64, 48);
-    if (!x.Running())
-        GTEST_SKIP() << "Xvfb could not be started";
-    ScopedEnv desktop("MURALTO_DESKTOP", std::string("x11"));
-    TempDir dir;
+TEST_F(WallpaperOnX, WriteAndApplyShowsTheWrittenPictureOnTheDesktop) {
     const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
 
     bool handled = false;
@@ -209,12 +212,7 @@ TEST(Wallpaper, WriteAndApplyOfNoPictureWritesAndShowsNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("wallpaper.bmp")));
 }
 
-TEST(Wallpaper, AFailedWriteLeavesTheDesktopAsItWas) {
-    PrivateXServer x(64, 48);
-    if (!x.Running())
-        GTEST_SKIP() << "Xvfb could not be started";
-    ScopedEnv desktop("MURALTO_DESKTOP", std::string("x11"));
-    TempDir dir;
+TEST_F(WallpaperOnX, AFailedWriteLeavesTheDesktopAsItWas) {
     ASSERT_TRUE(WriteAndApplyWallpaperFile(SolidBlocks(64, 48, 1, 1), dir.File("wallpaper.bmp")));
     ASSERT_EQ(RootColour(x, 60, 44), Colour(0, 0));
 

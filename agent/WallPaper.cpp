@@ -223,8 +223,7 @@ void TWallPaper::Apply(TRun &run) {
     // picture is held from here on, and the memory they took goes back.
     run.stream = TMemoryStream();
     ReturnFreedMemory();
-    WriteWallpaperFile(run.decoded, WallpaperFile);
-    ApplyWallpaperFile(WallpaperFile, run.decoded);
+    WriteAndApplyWallpaperFile(run.decoded, WallpaperFile);
     // Nothing uses the picture once the desktop shows it: an idle agent holds
     // none, and the next change decodes its picture without this one beside it.
     run.decoded.Clear();

@@ -180,9 +180,8 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
         Modified = true;
     } else if (result == mrAll) {
         // Only now does the previewed picture become the wallpaper file.
-        if (!WriteWallpaperFile(*WallBitmap, WallpaperFile))
+        if (!WriteAndApplyWallpaperFile(*WallBitmap, WallpaperFile))
             return;
-        ApplyWallpaperFile(WallpaperFile, *WallBitmap);
         if (!fromFiles && entryIndex >= 0) {
             // Where the entry is now, should the list have changed meanwhile.
             const bool moved = entryIndex >= ui->CheckList->Count() || ui->CheckList->Item(entryIndex) != text;

@@ -134,11 +134,10 @@ void TWallPaper::Run() {
     // Apply: also when nothing was decoded, the work bitmap as it is, unless it
     // holds no picture at all; then the old file and the desktop stay and
     // nothing counts as applied.
-    if (!WriteWallpaperFile(*c.WallBitmap, WallpaperFile)) {
+    if (!WriteAndApplyWallpaperFile(*c.WallBitmap, WallpaperFile)) {
         Beep();
         return;
     }
-    ApplyWallpaperFile(WallpaperFile, *c.WallBitmap);
     c.Cfg.LastAplly = Now();
     const int selected = c.ui->CheckList->ItemIndex();
     if (selected >= 0) {

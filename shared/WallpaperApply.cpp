@@ -1,6 +1,7 @@
 #include "WallpaperApply.h"
 
 #include "platform/EventPump.h"
+#include "platform/Exceptions.h"
 #include "platform/TextCase.h"
 
 #include "platform/desktop/DesktopWallpaper.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <thread>
 
 using platform::LowerCase;
 
@@ -64,7 +67,15 @@ bool DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size
 bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work) {
     if (kind == TPictureKind::pkNone)
         return false;
-    const std::vector<std::uint8_t> bytes = platform::ReadPictureFile(path, platform::kMaxPictureFileSize);
+    // Reading a large file takes a while: the windows go on answering
+    // meanwhile, as they do while it decodes.
+    std::vector<std::uint8_t> bytes;
+    const unsigned cancels = platform::PictureDecodingCancels();
+    platform::RunWhileProcessingEvents([&] { bytes = platform::ReadPictureFile(path, platform::kMaxPictureFileSize); });
+    // A cancel clicked while the file was read ends the decode as one
+    // clicked while it decodes would.
+    if (kind == TPictureKind::pkJPEG && platform::PictureDecodingCancels() != cancels)
+        throw platform::EAbort("JPEG decoding cancelled");
     return DecodePicture(kind, bytes.data(), bytes.size(), work);
 }
 
@@ -79,6 +90,28 @@ bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file) 
 
 void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work) {
     platform::SetDesktopWallpaper(file, work);
+}
+
+bool WriteAndApplyWallpaperFile(const platform::TBitmap &work, const std::string &file) {
+    if (work.Empty())
+        return false;
+    const std::unique_ptr<platform::IWallpaperHandOver> handOver = platform::DesktopWallpaperHandOver(file, work);
+    platform::RunWhileProcessingEvents([&] {
+        // The desktop's own work on the picture (the bare-X scale) takes the
+        // processor while the write mostly waits for the disk.
+        std::thread prepare([&] { handOver->Prepare(); });
+        try {
+            work.SaveToFile(file);
+        } catch (...) {
+            prepare.join();
+            throw;
+        }
+        prepare.join();
+    });
+    // Only a file written in full is shown: a failed write leaves the desktop
+    // as it was.
+    handOver->Show();
+    return true;
 }
 
 std::string CounterRequestUrl(const std::string &host, const std::string &installationId, bool afterDownload) {

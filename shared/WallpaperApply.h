@@ -31,7 +31,8 @@ TPictureKind PictureKindOfEnding(const std::string &path);
 // true when a picture was decoded. pkNone leaves the bitmap as it is and gives
 // false. Raises EJPEG / EInvalidGraphic for
 // damaged data (the bitmap then keeps its picture) and EFOpenError when the
-// file cannot be opened.
+// file cannot be opened. The windows go on handling their events while the
+// file is read.
 bool DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work);
 bool DecodePictureFile(TPictureKind kind, const std::string &path, platform::TBitmap &work);
 
@@ -46,6 +47,13 @@ bool WriteWallpaperFile(const platform::TBitmap &work, const std::string &file);
 // from, so a desktop drawn by the program itself does not read and decode the
 // file again; what the desktop made of it is not checked.
 void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work);
+
+// Both: the file written as by WriteWallpaperFile, then handed to the desktop
+// as by ApplyWallpaperFile. What the desktop does with the picture alone (the
+// bare-X scale) runs while the file is written; the desktop shows it only
+// once the file has been written, so a write that fails (EFCreateError)
+// leaves the file and the desktop as they were.
+bool WriteAndApplyWallpaperFile(const platform::TBitmap &work, const std::string &file);
 
 // The download-counter request: "http://" + host + "/users/accesscount.php?id="
 // + the installation identifier, with "&dld=1" after a picture download.

@@ -235,6 +235,7 @@ public:
     std::string Key() const override { return "x11"; }
     bool SetWallpaper(const std::string &bitmapFile) override { return SetX11RootPicture(bitmapFile); }
     bool SetWallpaperPicture(const std::string &, const TBitmap &picture) override { return SetX11RootPicture(picture); }
+    std::unique_ptr<IWallpaperHandOver> HandOver(const std::string &, const TBitmap &picture) override;
 };
 
 class NoBackend : public IDesktopWallpaper {
@@ -289,6 +290,67 @@ std::unique_ptr<IDesktopWallpaper> CreateDesktopWallpaper(const std::string &key
     if (key == "x11")
         return std::make_unique<X11Backend>();
     return std::make_unique<NoBackend>();
+}
+
+namespace {
+
+// A backend's hand-over done wholly by Show().
+class PlainHandOver : public IWallpaperHandOver {
+public:
+    PlainHandOver(IDesktopWallpaper &backend, const std::string &file, const TBitmap &picture)
+        : m_backend(backend), m_file(file), m_picture(picture) {}
+    bool Show() override { return m_backend.SetWallpaperPicture(m_file, m_picture); }
+
+private:
+    IDesktopWallpaper &m_backend;
+    std::string m_file;
+    const TBitmap &m_picture;
+};
+
+// The bare-X hand-over scales the picture in Prepare().
+class X11HandOver : public IWallpaperHandOver {
+public:
+    explicit X11HandOver(const TBitmap &picture) : m_root(picture) {}
+    void Prepare() noexcept override { m_root.Scale(); }
+    bool Show() override { return m_root.Show(); }
+
+private:
+    TX11RootPicture m_root;
+};
+
+std::unique_ptr<IWallpaperHandOver> X11Backend::HandOver(const std::string &, const TBitmap &picture) {
+    return std::make_unique<X11HandOver>(picture);
+}
+
+// A hand-over that owns the backend it came from; nothing it raises goes
+// further, as with SetDesktopWallpaper.
+class SessionHandOver : public IWallpaperHandOver {
+public:
+    SessionHandOver(const std::string &file, const TBitmap &picture)
+        : m_backend(CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))),
+          m_handOver(m_backend->HandOver(file, picture)) {}
+    void Prepare() noexcept override { m_handOver->Prepare(); }
+    bool Show() override {
+        try {
+            return m_handOver->Show();
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+
+private:
+    std::unique_ptr<IDesktopWallpaper> m_backend;
+    std::unique_ptr<IWallpaperHandOver> m_handOver;
+};
+
+} // namespace
+
+std::unique_ptr<IWallpaperHandOver> IDesktopWallpaper::HandOver(const std::string &bitmapFile, const TBitmap &picture) {
+    return std::make_unique<PlainHandOver>(*this, bitmapFile, picture);
+}
+
+std::unique_ptr<IWallpaperHandOver> DesktopWallpaperHandOver(const std::string &bitmapFile, const TBitmap &picture) {
+    return std::make_unique<SessionHandOver>(bitmapFile, picture);
 }
 
 bool SetDesktopWallpaper(const std::string &bitmapFile) {

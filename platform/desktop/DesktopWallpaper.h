@@ -18,6 +18,18 @@ namespace platform {
 
 class TBitmap;
 
+// A hand-over in two steps, so that what needs only the picture can be done
+// while its file is still being written: Prepare() touches neither the file
+// nor any connection and may run on another thread; Show(), on the thread
+// that made the hand-over, once the file has been written, shows it.
+class IWallpaperHandOver {
+public:
+    virtual ~IWallpaperHandOver() = default;
+    virtual void Prepare() noexcept {}
+    // False when that failed.
+    virtual bool Show() = 0;
+};
+
 class IDesktopWallpaper {
 public:
     virtual ~IDesktopWallpaper() = default;
@@ -27,6 +39,9 @@ public:
     // The same, given also the picture the file holds: a backend that draws
     // the picture itself takes it from memory instead of reading the file again.
     virtual bool SetWallpaperPicture(const std::string &bitmapFile, const TBitmap &) { return SetWallpaper(bitmapFile); }
+    // The same in two steps; the backend and the picture must outlive the
+    // hand-over. By default all is done by Show().
+    virtual std::unique_ptr<IWallpaperHandOver> HandOver(const std::string &bitmapFile, const TBitmap &picture);
 };
 
 using TEnvironment = std::map<std::string, std::string>;
@@ -45,6 +60,9 @@ std::unique_ptr<IDesktopWallpaper> CreateDesktopWallpaper(const std::string &key
 bool SetDesktopWallpaper(const std::string &bitmapFile);
 // The same with the picture the file was just written from.
 bool SetDesktopWallpaper(const std::string &bitmapFile, const TBitmap &picture);
+// The same in two steps (see IWallpaperHandOver), by the running session's
+// backend; Show() is false, and raises nothing, when the hand-over failed.
+std::unique_ptr<IWallpaperHandOver> DesktopWallpaperHandOver(const std::string &bitmapFile, const TBitmap &picture);
 
 // How long one desktop tool may run.
 constexpr int kDesktopToolTimeoutMs = 10000;

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -243,41 +245,27 @@ Pixmap ReadPixmapProperty(Display *display, Window root, Atom property) {
     return pixmap;
 }
 
-bool SetRoot(Display *display, const TBitmap &picture) {
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    Visual *visual = DefaultVisual(display, screen);
-    const int depth = DefaultDepth(display, screen);
-    if (visual->c_class != TrueColor && visual->c_class != DirectColor)
-        return false;
-    const int width = DisplayWidth(display, screen);
-    const int height = DisplayHeight(display, screen);
+// The server's root window and how its screen takes pixels.
+struct RootScreen {
+    Window root;
+    Visual *visual;
+    int depth;
+    int width;
+    int height;
+};
 
-    SharedImage shared(display, visual, depth, width, height);
-    XImage *image = shared.Image();
-    std::vector<char> pixels; // the pixels when they go through the connection
-    if (!image) {
-        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                             static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-        if (!image)
-            return false;
-        pixels.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
-        image->data = pixels.data();
-    }
-    // The scaling of a large picture takes a while: the windows go on
-    // answering meanwhile. It touches only memory, never the connection.
-    RunWhileProcessingEvents([&] { Scale(picture, image, width, height, visual); });
-
+// Shows the scaled picture as the root window's background pixmap and
+// announces it; true when the server took every request.
+bool ShowOnRoot(Display *display, const RootScreen &screen, XImage *image, SharedImage &shared) {
+    const int width = screen.width, height = screen.height;
+    const Window root = screen.root;
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                        static_cast<unsigned>(depth));
+                                        static_cast<unsigned>(screen.depth));
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    if (shared.Image()) {
+    if (shared.Image())
         shared.Put(pixmap, gc);
-    } else {
+    else
         XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        image->data = nullptr; // the vector owns the pixels
-        XDestroyImage(image);
-    }
     XFreeGC(display, gc);
 
     // The pixmap set before by a program following the same convention lives in
@@ -303,24 +291,110 @@ bool SetRoot(Display *display, const TBitmap &picture) {
 
 } // namespace
 
-bool SetX11RootPicture(const TBitmap &picture) {
+// The connection, the screen and the image the picture is scaled into.
+struct TX11RootPicture::Impl {
+    const TBitmap &picture;
+    Display *display = nullptr;
+    RootScreen screen{};
+    std::unique_ptr<SharedImage> shared;
+    XImage *image = nullptr;
+    std::vector<char> pixels; // the pixels when they go through the connection
+    bool scaled = false;
+
+    explicit Impl(const TBitmap &p) : picture(p) {}
+    ~Impl() {
+        if (!display)
+            return;
+        {
+            ErrorTrap trap;
+            if (image && !shared->Image()) {
+                image->data = nullptr; // the vector owns the pixels
+                XDestroyImage(image);
+            }
+            shared.reset();
+            XSync(display, False);
+        }
+        XCloseDisplay(display);
+    }
+};
+
+TX11RootPicture::TX11RootPicture(const TBitmap &picture) : m_impl(std::make_unique<Impl>(picture)) {
     if (picture.Empty())
-        return false;
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
+        return;
+    Impl &d = *m_impl;
+    d.display = XOpenDisplay(nullptr);
+    if (!d.display)
+        return;
+    ErrorTrap trap;
+    const int number = DefaultScreen(d.display);
+    d.screen = {RootWindow(d.display, number), DefaultVisual(d.display, number), DefaultDepth(d.display, number),
+                DisplayWidth(d.display, number), DisplayHeight(d.display, number)};
+    if (d.screen.visual->c_class != TrueColor && d.screen.visual->c_class != DirectColor)
+        return;
+    try {
+        d.shared = std::make_unique<SharedImage>(d.display, d.screen.visual, d.screen.depth, d.screen.width,
+                                                 d.screen.height);
+        d.image = d.shared->Image();
+        if (!d.image) {
+            d.image = XCreateImage(d.display, d.screen.visual, static_cast<unsigned>(d.screen.depth), ZPixmap, 0,
+                                   nullptr, static_cast<unsigned>(d.screen.width),
+                                   static_cast<unsigned>(d.screen.height), 32, 0);
+            if (d.image) {
+                d.pixels.resize(static_cast<std::size_t>(d.image->bytes_per_line) *
+                                static_cast<std::size_t>(d.screen.height));
+                d.image->data = d.pixels.data();
+            }
+        }
+    } catch (const std::exception &) {
+        if (d.image && !d.shared->Image()) {
+            d.image->data = nullptr;
+            XDestroyImage(d.image);
+        }
+        d.image = nullptr;
+    }
+    XSync(d.display, False);
+}
+
+TX11RootPicture::~TX11RootPicture() = default;
+
+void TX11RootPicture::Scale() noexcept {
+    Impl &d = *m_impl;
+    if (!d.image)
+        return;
+    if (d.shared->Image()) {
+        // The shared segment's pages are taken in one call, not one fault
+        // each as the scale first writes them; where the system cannot, the
+        // faults take them.
+        ::madvise(d.image->data, static_cast<std::size_t>(d.image->bytes_per_line) * static_cast<std::size_t>(d.screen.height),
+                  MADV_POPULATE_WRITE);
+    }
+    try {
+        platform::Scale(d.picture, d.image, d.screen.width, d.screen.height, d.screen.visual);
+        d.scaled = true;
+    } catch (const std::exception &) {
+        d.scaled = false;
+    }
+}
+
+bool TX11RootPicture::Show() {
+    Impl &d = *m_impl;
+    if (!d.scaled)
         return false;
     bool done = false;
     {
         ErrorTrap trap;
-        try {
-            done = SetRoot(display, picture);
-        } catch (const std::exception &) {
-            done = false;
-        }
-        XSync(display, False);
+        done = ShowOnRoot(d.display, d.screen, d.image, *d.shared);
+        XSync(d.display, False);
     }
-    XCloseDisplay(display);
     return done;
+}
+
+bool SetX11RootPicture(const TBitmap &picture) {
+    TX11RootPicture root(picture);
+    // The scaling of a large picture takes a while: the windows go on
+    // answering meanwhile.
+    RunWhileProcessingEvents([&] { root.Scale(); });
+    return root.Show();
 }
 
 bool SetX11RootPicture(const std::string &bitmapFile) {

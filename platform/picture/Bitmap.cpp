@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -387,6 +388,22 @@ void BitmapReader::ReadRle(TBitmap &out) {
     }
 }
 
+// The pixels of a large picture are taken in huge pages where the system
+// offers them on request: a picture of tens of megabytes then takes its memory
+// in a few dozen page faults, not in thousands, still as its rows are first
+// written. Only whole pages inside the block are advised.
+constexpr std::size_t kHugePagesFrom = std::size_t(8) << 20;
+
+void AdviseHugePages(std::uint8_t *pixels, std::size_t size) {
+    if (size < kHugePagesFrom)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(pixels) + size) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 void CheckPictureSize(std::uint64_t width, std::uint64_t height) {
@@ -410,6 +427,7 @@ void TBitmap::SetSize(int width, int height) {
     auto *pixels = static_cast<std::uint8_t *>(std::calloc(size, 1));
     if (!pixels)
         throw std::bad_alloc();
+    AdviseHugePages(pixels, size);
     m_pixels.reset(pixels);
     m_size = size;
     m_width = width;

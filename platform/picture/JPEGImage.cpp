@@ -192,6 +192,8 @@ struct ContextGuard {
 
 void CancelPictureDecoding() noexcept { ++g_cancelGeneration; }
 
+unsigned PictureDecodingCancels() noexcept { return g_cancelGeneration.load(); }
+
 void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     if (size == 0)
         throw EJPEG("JPEG error: the picture is empty");

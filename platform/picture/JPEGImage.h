@@ -45,5 +45,8 @@ void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out);
 // Ends every decode under way with the silent EAbort (the progress window's
 // cancel button); decodes started later are not affected.
 void CancelPictureDecoding() noexcept;
+// How many cancels there have been: a caller that prepares a decode while
+// events are handled sees whether one came meanwhile.
+unsigned PictureDecodingCancels() noexcept;
 
 } // namespace platform

@@ -97,8 +97,7 @@ std::size_t ConsoleApply(const char *picture, const char *out, const std::functi
     DecodePictureFile(TPictureKind::pkJPEG, picture, work);
     if (decoded)
         decoded();
-    WriteWallpaperFile(work, out);
-    ApplyWallpaperFile(out, work);
+    WriteAndApplyWallpaperFile(work, out);
     return work.ByteSize();
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 using namespace platform;
 using namespace testing_support;
@@ -221,6 +223,37 @@ TEST(Bitmap, SizedBitmapIsBlackAndCopiesAndMovesKeepTheirPixels) {
     EXPECT_THROW(moved.SetSize(kMaxPictureSide + 1, 1), EInvalidGraphic);
     EXPECT_EQ(moved.ScanLine(2)[14], 200);
     EXPECT_EQ(moved.Height(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// The flags of the memory mapping that holds an address, from /proc/self/smaps.
+std::string MappingFlags(const void *address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' '))
+            inside = from <= at && at < to;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+TEST(Bitmap, ALargePictureAsksForHugePages) {
+    TBitmap large;
+    large.SetSize(4000, 3000);
+    const std::string flags = MappingFlags(large.ScanLine(1500));
+    ASSERT_FALSE(flags.empty());
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+    // Still black: the advice keeps the zeroed pixels.
+    EXPECT_EQ(large.ScanLine(2999)[11999], 0);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "TempDir.h"
 
 #include "platform/Exceptions.h"
+#include "platform/picture/JPEGImage.h"
 #include "shared/WallpaperApply.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 using namespace testing_support;
@@ -118,12 +121,20 @@ TEST(Wallpaper, DecodeTellsWhetherAPictureWasDecoded) {
 
 namespace {
 
-TEST(Wallpaper, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHandedOver) {
-    PrivateXServer x(64, 48);
-    if (!x.Running())
-        GTEST_SKIP() << "Xvfb could not be started";
-    ScopedEnv desktop("MURALTO_DESKTOP", std::string("x11"));
+// A bare X server of its own as the desktop, and a folder for the file.
+class WallpaperOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.Running())
+            GTEST_SKIP() << "Xvfb could not be started";
+    }
+
+    PrivateXServer x{64, 48};
+    ScopedEnv desktop{"MURALTO_DESKTOP", std::string("x11")};
     TempDir dir;
+};
+
+TEST_F(WallpaperOnX, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHandedOver) {
     const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
 
     // An event waiting when the write begins is handled before the write returns.
@@ -144,6 +155,72 @@ TEST(Wallpaper, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHandedOver)
     ASSERT_TRUE(x.RootPixel(60, 44, shown));
     BlockColour(1, 1, block);
     EXPECT_EQ(std::vector<std::uint8_t>(shown, shown + 3), std::vector<std::uint8_t>(block, block + 3));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint8_t> Colour(int column, int row) {
+    std::uint8_t rgb[3];
+    BlockColour(column, row, rgb);
+    return {rgb, rgb + 3};
+}
+
+std::vector<std::uint8_t> RootColour(const PrivateXServer &x, int px, int py) {
+    std::uint8_t rgb[3] = {};
+    EXPECT_TRUE(x.RootPixel(px, py, rgb));
+    return {rgb, rgb + 3};
+}
+
+TEST(Wallpaper, WindowsHandleTheirEventsWhileABitmapFileIsRead) {
+    platform::TBitmap work;
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("bmp24.bmp"), work));
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(work.Empty());
+}
+
+TEST(Wallpaper, ACancelWhileAPictureFileIsReadEndsItsDecode) {
+    platform::TBitmap work = SolidBlocks(4, 4, 1, 1);
+    QTimer::singleShot(0, [] { platform::CancelPictureDecoding(); });
+    EXPECT_THROW(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work), platform::EAbort);
+    EXPECT_EQ(work.Width(), 4);
+    // The next decode is not affected.
+    EXPECT_TRUE(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("photo.jpg"), work));
+}
+
+TEST_F(WallpaperOnX, WriteAndApplyShowsTheWrittenPictureOnTheDesktop) {
+    const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
+
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(WriteAndApplyWallpaperFile(picture, dir.File("wallpaper.bmp")));
+    EXPECT_TRUE(handled) << "while the file was written and the picture scaled";
+    platform::TBitmap written;
+    written.LoadFromFile(dir.File("wallpaper.bmp"));
+    EXPECT_EQ(written.ByteSize(), picture.ByteSize());
+    EXPECT_TRUE(std::equal(picture.ScanLine(0), picture.ScanLine(0) + picture.ByteSize(), written.ScanLine(0)));
+    EXPECT_EQ(RootColour(x, 2, 2), Colour(0, 0));
+    EXPECT_EQ(RootColour(x, 60, 44), Colour(1, 1));
+}
+
+TEST(Wallpaper, WriteAndApplyOfNoPictureWritesAndShowsNothing) {
+    TempDir dir;
+    EXPECT_FALSE(WriteAndApplyWallpaperFile(platform::TBitmap(), dir.File("wallpaper.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("wallpaper.bmp")));
+}
+
+TEST_F(WallpaperOnX, AFailedWriteLeavesTheDesktopAsItWas) {
+    ASSERT_TRUE(WriteAndApplyWallpaperFile(SolidBlocks(64, 48, 1, 1), dir.File("wallpaper.bmp")));
+    ASSERT_EQ(RootColour(x, 60, 44), Colour(0, 0));
+
+    // The picture is scaled while the write fails; the desktop is not given it.
+    EXPECT_THROW(WriteAndApplyWallpaperFile(SolidBlocks(64, 48, 2, 2), dir.File("missing/wallpaper.bmp")),
+                 platform::EFCreateError);
+    EXPECT_EQ(RootColour(x, 60, 44), Colour(0, 0));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 # Sair entry of its pop-up menu and checks that it ends cleanly.
 set -u
 program="$1"
+# On an X server of its own: the console's end-to-end tests run at the same
+# time, and a window of theirs over the agent's would take its right click.
+if [ -z "${AGENT_STARTS_OWN_X:-}" ] && command -v xvfb-run >/dev/null; then
+    AGENT_STARTS_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }
@@ -18,7 +23,7 @@ MURALTO_DESKTOP=none "$work/Trayvo" >"$work/log" 2>&1 &
 pid=$!
 wid=""
 for _ in $(seq 1 100); do
-    wid=$(xdotool search --onlyvisible --name '^Trayvo ' 2>/dev/null | head -1)
+    wid=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Trayvo ' 2>/dev/null | head -1)
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "agent exited early"; cat "$work/log"; exit 1; }
     sleep 0.1
@@ -26,8 +31,14 @@ done
 [ -n "$wid" ] || { echo "no window within 10 s"; cat "$work/log"; exit 1; }
 echo "window shown: $(xdotool getwindowname "$wid")"
 # The window's own pop-up menu, then its Sair entry by its mnemonic.
+shown() { xdotool search --all --onlyvisible --pid "$pid" '' 2>/dev/null | wc -l; }
+before=$(shown)
 xdotool mousemove --window "$wid" 200 60 click 3
-sleep 0.5
+for _ in $(seq 1 50); do
+    [ "$(shown)" -gt "$before" ] && break
+    sleep 0.1
+done
+[ "$(shown)" -gt "$before" ] || { echo "no pop-up menu within 5 s"; cat "$work/log"; exit 1; }
 xdotool key s
 for _ in $(seq 1 50); do
     if ! kill -0 "$pid" 2>/dev/null; then

@@ -80,8 +80,16 @@ echo "icon docked: $(docked_icon)"
 # Restore the window, then put it away into the icon.
 type_into_window alt+m
 within 30 window_shown || fail "the window did not come back"
-type_into_window alt+m
-within 50 window_away || fail "the window stays although the icon is shown"
+# The agent learns that its icon is docked at its next look (every half
+# second); until then the button minimises the window, and the next press
+# restores it. Each try is one put-away and, if the window stayed, one restore.
+away=""
+for _ in 1 2 3; do
+    type_into_window alt+m
+    within 10 window_away && { away=1; break; }
+    type_into_window alt+m
+done
+[ -n "$away" ] || fail "the window stays although the icon is shown"
 
 # The notification area ends: the window comes back.
 kill "$tpid"; wait "$tpid" 2>/dev/null; tpid=""
@@ -96,8 +104,9 @@ echo "icon docked again: $(docked_icon)"
 # The about box, from the window's own menu ("Sobre..." is its third entry).
 wid=$(main_window)
 xdotool windowfocus --sync "$wid" 2>/dev/null
+menu_before=$(visible_windows)
 xdotool mousemove --window "$wid" 200 60 click 3
-sleep 0.5
+within 50 test "$(visible_windows)" -gt "$menu_before" || fail "the window's menu did not open"
 xdotool key Down Down Down Return
 within 50 test "$(visible_windows)" -ge 2 || fail "no about box"
 before=$(visible_windows)

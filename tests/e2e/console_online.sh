@@ -51,12 +51,12 @@ for _ in $(seq 1 50); do grep -q "Serving" "$work/server.log" 2>/dev/null && bre
 MURALTO_DESKTOP=none "$work/program/muralto" >"$work/log" 2>&1 &
 pid=$!
 
-# The console's mapped top-level window as the X server has it.
+# This console's mapped top-level window as the X server has it (other
+# end-to-end tests show consoles on the same X server).
 console_window() {
     local id
-    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Muralto.*/\1/p'); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
-    done
+    id=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Muralto' 2>/dev/null | head -1)
+    [ -n "$id" ] && printf '0x%x\n' "$id"
 }
 first=""
 requested=""

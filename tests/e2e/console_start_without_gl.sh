@@ -6,7 +6,7 @@
 set -u
 program="$1"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
-command -v xwininfo >/dev/null || { echo "xwininfo missing"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -18,12 +18,14 @@ cp "$(dirname "$program")/libmuralto_browser.so" "$(dirname "$program")/muralto.
 # A fresh registry store: the connection type "none", so the start is offline.
 MURALTO_DESKTOP=none "$work/muralto" >"$work/log" 2>&1 &
 pid=$!
+# Its own window: other end-to-end tests show consoles on the same X server.
+own_window() { [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Muralto' 2>/dev/null)" ]; }
 for _ in $(seq 1 200); do
-    xwininfo -root -children 2>/dev/null | grep -q '"Muralto' && break
+    own_window && break
     kill -0 "$pid" 2>/dev/null || { echo "console exited early"; cat "$work/log"; exit 1; }
     sleep 0.05
 done
-xwininfo -root -children 2>/dev/null | grep -q '"Muralto' || { echo "no console window within 10 s"; exit 1; }
+own_window || { echo "no console window within 10 s"; exit 1; }
 # What the start loads has been loaded once the window is up; give it a moment.
 sleep 1
 # The toolkit links the GL dispatch libraries (libGLX, libEGL) into every

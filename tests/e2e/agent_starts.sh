@@ -8,9 +8,7 @@ set -u
 program="$1"
 # On an X server of its own: the console's end-to-end tests run at the same
 # time, and a window of theirs over the agent's would take its right click.
-if [ -z "${AGENT_STARTS_OWN_X:-}" ] && command -v xvfb-run >/dev/null; then
-    AGENT_STARTS_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 command -v sqlite3 >/dev/null || { echo "sqlite3 missing"; exit 77; }

@@ -13,9 +13,7 @@ program="$1"
 window_colour="$2"
 # On an X server of its own: the page's colour is read from the screen, where
 # the windows of the other end-to-end tests would lie over this one.
-if [ -z "${CONSOLE_ONLINE_OWN_X:-}" ] && command -v xvfb-run >/dev/null; then
-    CONSOLE_ONLINE_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 ip -4 -o addr show scope global 2>/dev/null | grep -q inet || { echo "no network interface is up"; exit 77; }
 python=/usr/bin/python3

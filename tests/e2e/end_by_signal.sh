@@ -8,9 +8,7 @@ console="$1"
 agent="$2"
 # On an X server of its own: the other end-to-end tests find windows by their
 # titles and would take these programs' windows for theirs.
-if [ -z "${END_BY_SIGNAL_OWN_X:-}" ] && command -v xvfb-run >/dev/null; then
-    END_BY_SIGNAL_OWN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 [ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }

@@ -1,6 +1,6 @@
-#include "AppRecovery.h"
+#include "agent/AppRecovery.h"
 
-#include "PictureChoice.h"
+#include "agent/PictureChoice.h"
 
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"

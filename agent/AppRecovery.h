@@ -11,7 +11,7 @@
 // at most once, one search for a local entry, one try per entry after missing
 // files. Nothing is tried or shown once the end of the agent was requested.
 
-#include "WallPaper.h"
+#include "agent/WallPaper.h"
 
 #include <exception>
 

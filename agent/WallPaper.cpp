@@ -1,6 +1,6 @@
-#include "WallPaper.h"
+#include "agent/WallPaper.h"
 
-#include "AppRecovery.h"
+#include "agent/AppRecovery.h"
 
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"

@@ -11,7 +11,7 @@
 // A failed download or a missing file is not raised: it ends the run as a job
 // error, which Execute hands to the recovery (TAppRecovery).
 
-#include "WallPaperHost.h"
+#include "agent/WallPaperHost.h"
 
 #include "platform/Thread.h"
 

@@ -1,4 +1,4 @@
-#include "BrowsedPicture.h"
+#include "console/BrowsedPicture.h"
 
 #include "platform/TextCase.h"
 

@@ -1,4 +1,4 @@
-#include "Cfg.h"
+#include "console/Cfg.h"
 
 #include "ui_Cfg.h"
 

@@ -5,7 +5,7 @@
 // when every value can be stored. The opener (MainCfgSetUp.cpp) fills it and
 // stores what it returns.
 
-#include "CfgEntry.h"
+#include "console/CfgEntry.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "CfgEntry.h"
+#include "console/CfgEntry.h"
 
-#include "NumEdit.h"
+#include "console/NumEdit.h"
 
 #include "shared/MailAddress.h"
 

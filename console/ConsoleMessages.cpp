@@ -1,4 +1,4 @@
-#include "ConsoleMessages.h"
+#include "console/ConsoleMessages.h"
 
 const std::vector<std::string> &ConsoleMessageLines() {
     static const std::vector<std::string> lines = {

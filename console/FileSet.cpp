@@ -1,4 +1,4 @@
-#include "FileSet.h"
+#include "console/FileSet.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ImagePic.h"
+#include "console/ImagePic.h"
 
 #include "ui_ImagePic.h"
 

@@ -1,4 +1,4 @@
-#include "LanguageTargets.h"
+#include "console/LanguageTargets.h"
 
 #include "shared/LanguageDocument.h"
 

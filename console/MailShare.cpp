@@ -1,4 +1,4 @@
-#include "MailShare.h"
+#include "console/MailShare.h"
 
 #include "platform/TextCase.h"
 

@@ -1,6 +1,6 @@
-#include "Main.h"
-#include "NetConnection.h"
-#include "SpyConnection.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
+#include "console/SpyConnection.h"
 
 #include "ui_Main.h"
 

@@ -3,7 +3,7 @@
 // application-wide exception handler and the caption. The handlers of each
 // concern live in their own Main*.cpp file.
 
-#include "ConsoleMessages.h"
+#include "console/ConsoleMessages.h"
 #include "shared/MessageTable.h"
 #include "shared/StatusBar.h"
 

@@ -2,10 +2,10 @@
 // menu, the address box and its history, the status texts, the Themes menu,
 // the banner link, the help item, the about box and the status-bar click.
 
-#include "BrowsedPicture.h"
-#include "Main.h"
-#include "NetConnection.h"
-#include "ThemePages.h"
+#include "console/BrowsedPicture.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
+#include "console/ThemePages.h"
 
 #include "ui_Main.h"
 

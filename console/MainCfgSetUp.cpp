@@ -2,9 +2,9 @@
 // stores it, writes the registry, checks the connection again and, online,
 // offers to reload the settings from the site.
 
-#include "Cfg.h"
-#include "Main.h"
-#include "NetConnection.h"
+#include "console/Cfg.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
 #include "ui_Cfg.h"
 #include "ui_Main.h"
 

@@ -1,8 +1,8 @@
 // The connection check and the HTTP client set-up per connection type, the
 // connection text of the status bar and the offline reset.
 
-#include "Main.h"
-#include "NetConnection.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
 #include "ui_Main.h"
 
 #include "platform/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "console/Main.h"
 
 #include "ui_Main.h"
 

@@ -1,8 +1,8 @@
 // The language file: loaded once at start-up and kept for the dialogs; its
 // texts go to the menus, the pop-up menu, the tool hints and the message table.
 
-#include "LanguageTargets.h"
-#include "Main.h"
+#include "console/LanguageTargets.h"
+#include "console/Main.h"
 
 #include "ui_Main.h"
 

@@ -1,6 +1,6 @@
-#include "ImagePic.h"
-#include "Main.h"
-#include "NetConnection.h"
+#include "console/ImagePic.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
 
 #include "ui_Main.h"
 

@@ -1,6 +1,6 @@
-#include "Main.h"
-#include "MailShare.h"
-#include "Unt_Maill.h"
+#include "console/Main.h"
+#include "console/MailShare.h"
+#include "console/Unt_Maill.h"
 
 #include "ui_Main.h"
 

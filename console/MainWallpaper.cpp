@@ -1,5 +1,5 @@
-#include "Main.h"
-#include "WallPaper.h"
+#include "console/Main.h"
+#include "console/WallPaper.h"
 
 #include "ui_Main.h"
 

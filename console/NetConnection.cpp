@@ -1,6 +1,6 @@
-#include "NetConnection.h"
+#include "console/NetConnection.h"
 
-#include "Main.h"
+#include "console/Main.h"
 #include "ui_Main.h"
 
 #include "platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "NumEdit.h"
+#include "console/NumEdit.h"
 
 #include "platform/Dialogs.h"
 

@@ -1,7 +1,7 @@
-#include "SpyConnection.h"
+#include "console/SpyConnection.h"
 
-#include "Main.h"
-#include "NetConnection.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
 #include "ui_Main.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "ThemePages.h"
+#include "console/ThemePages.h"
 
 #include "platform/net/WebAddress.h"
 #include "shared/xml_def.h"

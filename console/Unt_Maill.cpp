@@ -1,10 +1,10 @@
-#include "Unt_Maill.h"
+#include "console/Unt_Maill.h"
 
-#include "Main.h"
-#include "MailShare.h"
+#include "console/Main.h"
+#include "console/MailShare.h"
 #include "platform/gui/WindowPlacement.h"
 #include "platform/net/WebAddress.h"
-#include "NetConnection.h"
+#include "console/NetConnection.h"
 
 #include "ui_Unt_Maill.h"
 

@@ -1,4 +1,4 @@
-#include "UrlBox.h"
+#include "console/UrlBox.h"
 
 #include <QLineEdit>
 

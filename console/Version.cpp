@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "console/Version.h"
 
 #include "shared/VersionStrings.h"
 

@@ -1,7 +1,7 @@
-#include "WallPaper.h"
+#include "console/WallPaper.h"
 
-#include "Main.h"
-#include "NetConnection.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
 #include "ui_Main.h"
 
 #include "platform/DateTime.h"

@@ -1,5 +1,5 @@
-#include "Main.h"
-#include "Version.h"
+#include "console/Main.h"
+#include "console/Version.h"
 
 #include "platform/browser/WebEngineLoader.h"
 #include "platform/gui/Application.h"

@@ -1,7 +1,7 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
-#include "Exceptions.h"
-#include "LastError.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
 
 #include <algorithm>
 #include <cctype>

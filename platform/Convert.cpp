@@ -1,6 +1,6 @@
-#include "Convert.h"
+#include "platform/Convert.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // error texts. They never depend on the process locale: the decimal separator
 // is ".", and dates and times take the fixed form of DateTime.h.
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <string>

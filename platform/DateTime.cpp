@@ -1,6 +1,6 @@
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "EventPump.h"
+#include "platform/EventPump.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // original class library gave it, because callers (the agent's recovery, the
 // error texts) compare and show those names.
 
-#include "LastError.h"
+#include "platform/LastError.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "FileMask.h"
+#include "platform/FileMask.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Format.h"
+#include "platform/Format.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <vector>
 

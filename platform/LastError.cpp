@@ -1,6 +1,6 @@
-#include "LastError.h"
-#include "Exceptions.h"
-#include "RegularFile.h"
+#include "platform/LastError.h"
+#include "platform/Exceptions.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <new>

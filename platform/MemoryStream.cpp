@@ -1,9 +1,9 @@
-#include "MemoryStream.h"
+#include "platform/MemoryStream.h"
 
-#include "AtomicFile.h"
-#include "Exceptions.h"
-#include "LastError.h"
-#include "RegularFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>

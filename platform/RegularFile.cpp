@@ -1,7 +1,7 @@
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
-#include "Exceptions.h"
-#include "LastError.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "Thread.h"
+#include "platform/Thread.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
-#include "VersionInfo.h"
+#include "platform/VersionInfo.h"
 
 #include "platform/TextCase.h"
 
-#include "AppPath.h"
+#include "platform/AppPath.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
-#include "XMLDoc.h"
+#include "platform/XMLDoc.h"
 
-#include "AnsiText.h"
-#include "AtomicFile.h"
-#include "Exceptions.h"
-#include "Format.h"
-#include "LastError.h"
-#include "RegularFile.h"
+#include "platform/AnsiText.h"
+#include "platform/AtomicFile.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/LastError.h"
+#include "platform/RegularFile.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,4 +1,4 @@
-#include "ImageSetFile.h"
+#include "shared/ImageSetFile.h"
 
 #include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"

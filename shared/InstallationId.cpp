@@ -1,4 +1,4 @@
-#include "InstallationId.h"
+#include "shared/InstallationId.h"
 
 #include "platform/RegularFile.h"
 

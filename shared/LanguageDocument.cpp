@@ -1,4 +1,4 @@
-#include "LanguageDocument.h"
+#include "shared/LanguageDocument.h"
 
 // ----------------------------------------------------------- TXMLApplangType
 

@@ -1,6 +1,6 @@
-#include "LeftoverFiles.h"
+#include "shared/LeftoverFiles.h"
 
-#include "ShareMisc.h"
+#include "shared/ShareMisc.h"
 
 #include "platform/AppPath.h"
 #include "platform/AtomicFile.h"

@@ -1,4 +1,4 @@
-#include "LocalEntrySearch.h"
+#include "shared/LocalEntrySearch.h"
 
 #include <algorithm>
 #include <cctype>

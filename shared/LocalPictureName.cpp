@@ -1,8 +1,8 @@
-#include "LocalPictureName.h"
+#include "shared/LocalPictureName.h"
 
 #include "platform/TextCase.h"
 
-#include "ShareMisc.h"
+#include "shared/ShareMisc.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "RecoveryDecision.h"
+#include "shared/RecoveryDecision.h"
 
 #include "platform/LastError.h"
 

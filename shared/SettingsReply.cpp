@@ -1,4 +1,4 @@
-#include "SettingsReply.h"
+#include "shared/SettingsReply.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Exceptions.h"

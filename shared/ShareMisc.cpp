@@ -1,4 +1,4 @@
-#include "ShareMisc.h"
+#include "shared/ShareMisc.h"
 
 std::string WallpaperFile;
 std::atomic<bool> Connected{false};

@@ -1,4 +1,4 @@
-#include "TranslatedText.h"
+#include "shared/TranslatedText.h"
 
 #include "platform/gui/PlainText.h"
 

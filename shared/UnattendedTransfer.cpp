@@ -1,4 +1,4 @@
-#include "UnattendedTransfer.h"
+#include "shared/UnattendedTransfer.h"
 
 #include <atomic>
 #include <mutex>

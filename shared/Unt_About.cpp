@@ -1,8 +1,8 @@
-#include "Unt_About.h"
+#include "shared/Unt_About.h"
 
 #include "ui_Unt_About.h"
 
-#include "ShareMisc.h"
+#include "shared/ShareMisc.h"
 
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"

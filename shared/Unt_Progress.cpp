@@ -1,4 +1,4 @@
-#include "Unt_Progress.h"
+#include "shared/Unt_Progress.h"
 
 #include "ui_Unt_Progress.h"
 

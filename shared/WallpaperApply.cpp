@@ -1,4 +1,4 @@
-#include "WallpaperApply.h"
+#include "shared/WallpaperApply.h"
 
 #include "platform/EventPump.h"
 #include "platform/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "WinRegistry.h"
+#include "shared/WinRegistry.h"
 
 #include "platform/Convert.h"
 #include "platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "xml_def.h"
+#include "shared/xml_def.h"
 
 // ------------------------------------------------------------- TXMLMuraltoType
 

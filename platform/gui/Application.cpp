@@ -1,9 +1,9 @@
-#include "Application.h"
+#include "platform/gui/Application.h"
 
-#include "../Dialogs.h"
-#include "../Exceptions.h"
-#include "../TerminationSignals.h"
-#include "ThemeIcon.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/TerminationSignals.h"
+#include "platform/gui/ThemeIcon.h"
 
 #include <QSessionManager>
 #include <QWidget>

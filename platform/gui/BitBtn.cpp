@@ -1,7 +1,7 @@
-#include "BitBtn.h"
+#include "platform/gui/BitBtn.h"
 
-#include "../Dialogs.h"
-#include "ThemeIcon.h"
+#include "platform/Dialogs.h"
+#include "platform/gui/ThemeIcon.h"
 
 #include <QDialog>
 #include <QStyle>

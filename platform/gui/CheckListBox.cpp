@@ -1,6 +1,6 @@
-#include "CheckListBox.h"
+#include "platform/gui/CheckListBox.h"
 
-#include "VirtualKey.h"
+#include "platform/gui/VirtualKey.h"
 
 #include <QCollator>
 #include <QKeyEvent>

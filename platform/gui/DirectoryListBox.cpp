@@ -1,4 +1,4 @@
-#include "DirectoryListBox.h"
+#include "platform/gui/DirectoryListBox.h"
 
 #include <QDir>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "DriveComboBox.h"
+#include "platform/gui/DriveComboBox.h"
 
 #include "platform/Drives.h"
 

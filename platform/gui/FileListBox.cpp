@@ -1,6 +1,6 @@
-#include "FileListBox.h"
+#include "platform/gui/FileListBox.h"
 
-#include "VirtualKey.h"
+#include "platform/gui/VirtualKey.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "PlainText.h"
+#include "platform/gui/PlainText.h"
 
 #include <QLabel>
 #include <QTextDocument>

@@ -1,7 +1,7 @@
-#include "QtDialogs.h"
+#include "platform/gui/QtDialogs.h"
 
-#include "Application.h"
-#include "PlainText.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/PlainText.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "ThemeIcon.h"
+#include "platform/gui/ThemeIcon.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "VirtualKey.h"
+#include "platform/gui/VirtualKey.h"
 
 #include <Qt>
 

@@ -1,4 +1,4 @@
-#include "AgentNetworkFixture.h"
+#include "tests/agent/AgentNetworkFixture.h"
 
 #include "platform/Exceptions.h"
 

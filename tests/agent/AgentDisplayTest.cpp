@@ -1,4 +1,4 @@
-#include "AgentTestBase.h"
+#include "tests/agent/AgentTestBase.h"
 
 #include "agent/DisplayText.h"
 

@@ -3,13 +3,13 @@
 // 127.0.0.1, with the desktop on an X server of the test's own and the values
 // read back from the registry store.
 
-#include "AgentTestBase.h"
-#include "JobFixture.h"
+#include "tests/agent/AgentTestBase.h"
+#include "tests/agent/JobFixture.h"
 
-#include "NetworkSupport.h"
-#include "Pictures.h"
-#include "PrivateXServer.h"
-#include "TestHttpServer.h"
+#include "tests/support/NetworkSupport.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "agent/WallPaper.h"
 

@@ -1,4 +1,4 @@
-#include "AgentTestBase.h"
+#include "tests/agent/AgentTestBase.h"
 
 #include "ui_MainService.h"
 

@@ -5,9 +5,9 @@
 // at will), a short scheduler pause, and ICMP echo and remote-access fakes
 // where a test asks.
 
-#include "AgentTestBase.h"
-#include "NetworkSupport.h"
-#include "TestHttpServer.h"
+#include "tests/agent/AgentTestBase.h"
+#include "tests/support/NetworkSupport.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "agent/ActionManager.h"
 #include "agent/MainService.h"

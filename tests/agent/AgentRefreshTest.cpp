@@ -1,10 +1,10 @@
-#include "AgentTestBase.h"
+#include "tests/agent/AgentTestBase.h"
 
 #include "ui_MainService.h"
 
-#include "FakeToolRunner.h"
-#include "NetworkSupport.h"
-#include "TestHttpServer.h"
+#include "tests/support/FakeToolRunner.h"
+#include "tests/support/NetworkSupport.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"

@@ -1,11 +1,11 @@
-#include "AgentTestBase.h"
+#include "tests/agent/AgentTestBase.h"
 
 #include "platform/DateTime.h"
 #include "platform/gui/Application.h"
 
-#include "ReadOnlyFile.h"
-#include "Sqlite3Tool.h"
-#include "StoreLock.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tests/support/Sqlite3Tool.h"
+#include "tests/support/StoreLock.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "AgentTestBase.h"
+#include "tests/agent/AgentTestBase.h"
 
 #include "ui_MainService.h"
 
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"

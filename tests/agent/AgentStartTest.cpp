@@ -1,5 +1,5 @@
-#include "AboutBoxIcon.h"
-#include "AgentTestBase.h"
+#include "tests/support/AboutBoxIcon.h"
+#include "tests/agent/AgentTestBase.h"
 
 #include "agent/ActionManager.h"
 #include "agent/AgentVersion.h"

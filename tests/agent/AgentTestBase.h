@@ -8,7 +8,7 @@
 
 #include "ui_MainService.h"
 
-#include "ProgramTestBase.h"
+#include "tests/support/ProgramTestBase.h"
 
 #include "platform/gui/TrayIcon.h"
 #include "platform/registry/Registry.h"

@@ -1,7 +1,7 @@
 // A job that finds nothing to choose applies nothing: no picture of an earlier
 // run is applied again and nothing is recorded.
 
-#include "JobFixture.h"
+#include "tests/agent/JobFixture.h"
 
 TEST_F(JobFixture, NothingToChooseAppliesNothing) {
     // A theme and no image set while offline, or a set without a checked

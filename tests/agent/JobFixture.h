@@ -8,11 +8,11 @@
 #include "agent/PictureChoice.h"
 #include "agent/WallPaper.h"
 
-#include "Pictures.h"
-#include "PrivateXServer.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "TestHttpServer.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/LastError.h"
 #include "platform/desktop/DesktopWallpaper.h"

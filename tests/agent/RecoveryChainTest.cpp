@@ -1,4 +1,4 @@
-#include "JobFixture.h"
+#include "tests/agent/JobFixture.h"
 
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "AgentNetworkFixture.h"
+#include "tests/agent/AgentNetworkFixture.h"
 
-#include "Pictures.h"
+#include "tests/support/Pictures.h"
 
 #include "platform/net/IdHTTP.h"
 #include "shared/UnattendedTransfer.h"

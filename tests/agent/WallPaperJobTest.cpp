@@ -1,6 +1,6 @@
-#include "JobFixture.h"
+#include "tests/agent/JobFixture.h"
 
-#include "HeapInUse.h"
+#include "tests/support/HeapInUse.h"
 
 #include "platform/Exceptions.h"
 

@@ -2,16 +2,16 @@
 // the navigation commands, the address history, a refused port, a hovered
 // link, and what the engine refuses to load or open.
 
-#include "Main.h"
-#include "SpyConnection.h"
+#include "console/Main.h"
+#include "console/SpyConnection.h"
 #include "ui_Main.h"
 
-#include "ConfigHome.h"
-#include "NetworkSupport.h"
-#include "ProgramFolder.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "TestHttpServer.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/NetworkSupport.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/AppPath.h"
 #include "platform/browser/WebEngineBrowser.h"

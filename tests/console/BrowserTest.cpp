@@ -2,11 +2,11 @@
 // the address box and its history, status texts, adding a browsed picture,
 // the Themes menu, the banner, help, the about box and the status bar.
 
-#include "BrowsedPicture.h"
-#include "ConsoleTestBase.h"
-#include "FakeToolRunner.h"
-#include "NetConnection.h"
-#include "ThemePages.h"
+#include "console/BrowsedPicture.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "tests/support/FakeToolRunner.h"
+#include "console/NetConnection.h"
+#include "console/ThemePages.h"
 #include "ui_Main.h"
 
 #include "shared/LanguageDocument.h"

@@ -2,7 +2,7 @@
 // The settings dialog's test seam: a script gets the filled form in place of
 // the modal loop, for as long as the guard lives.
 
-#include "Cfg.h"
+#include "console/Cfg.h"
 #include "ui_Cfg.h"
 
 #include <functional>

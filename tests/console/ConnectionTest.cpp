@@ -1,4 +1,4 @@
-#include "NetworkFixture.h"
+#include "tests/console/NetworkFixture.h"
 
 #include "platform/Exceptions.h"
 

@@ -2,10 +2,10 @@
 // The base of the console window's tests: the shared program test base, a fake
 // browser in place of the real one, and the console window it starts.
 
-#include "Main.h"
+#include "console/Main.h"
 
-#include "FakeWebBrowser.h"
-#include "ProgramTestBase.h"
+#include "tests/support/FakeWebBrowser.h"
+#include "tests/support/ProgramTestBase.h"
 
 #include <memory>
 

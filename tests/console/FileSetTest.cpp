@@ -1,6 +1,6 @@
-#include "FileSet.h"
+#include "console/FileSet.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QFocusEvent>

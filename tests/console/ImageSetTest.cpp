@@ -1,10 +1,10 @@
-#include "ConsoleTestBase.h"
-#include "Main.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "console/Main.h"
 #include "ui_Main.h"
 
-#include "ProgramFolder.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 #include "shared/ImageSetFile.h"
 

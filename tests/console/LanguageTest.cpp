@@ -1,13 +1,13 @@
 // The language file at start-up: every target of the table, partial and
 // mismatched lists, files that cannot be loaded, and the 8-bit encodings.
 
-#include "ConsoleTestBase.h"
-#include "LanguageTargets.h"
-#include "SpyConnection.h"
-#include "Version.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "console/LanguageTargets.h"
+#include "console/SpyConnection.h"
+#include "console/Version.h"
 #include "ui_Main.h"
 
-#include "ShownText.h"
+#include "tests/support/ShownText.h"
 
 #include "platform/VersionInfo.h"
 #include "shared/LanguageDocument.h"

@@ -1,11 +1,11 @@
-#include "ConsoleTestBase.h"
-#include "Main.h"
-#include "SpyConnection.h"
-#include "Unt_Maill.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "console/Main.h"
+#include "console/SpyConnection.h"
+#include "console/Unt_Maill.h"
 #include "ui_Main.h"
 
-#include "Pictures.h"
-#include "TestSmtpServer.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/TestSmtpServer.h"
 
 #include "platform/Format.h"
 #include "platform/gui/BitBtn.h"

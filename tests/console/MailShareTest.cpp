@@ -1,7 +1,7 @@
-#include "MailShare.h"
+#include "console/MailShare.h"
 #include "platform/net/WebAddress.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // their hints, a window that fits small screens and keeps a stored size, a
 // whole banner, and the program's icon on its windows and boxes.
 
-#include "AboutBoxIcon.h"
-#include "ConsoleTestBase.h"
-#include "ShownIcon.h"
+#include "tests/support/AboutBoxIcon.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "tests/support/ShownIcon.h"
 #include "ui_Main.h"
 
 #include <QApplication>

@@ -4,18 +4,18 @@
 // address source (so "high speed" can be online or offline at will), short
 // watcher pauses, and ICMP echo and remote-access fakes where a test asks.
 
-#include "Main.h"
-#include "NetConnection.h"
-#include "SpyConnection.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
+#include "console/SpyConnection.h"
 #include "ui_Main.h"
 
-#include "ProgramFolder.h"
-#include "ConfigHome.h"
-#include "FakeWebBrowser.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
-#include "NetworkSupport.h"
-#include "TestHttpServer.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/FakeWebBrowser.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/NetworkSupport.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/AppPath.h"
 #include "platform/net/IdIPWatch.h"

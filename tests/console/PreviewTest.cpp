@@ -1,8 +1,8 @@
-#include "WallpaperFixture.h"
+#include "tests/console/WallpaperFixture.h"
 
-#include "FolderReadWatch.h"
+#include "tests/support/FolderReadWatch.h"
 
-#include "ImagePic.h"
+#include "console/ImagePic.h"
 
 #include "platform/gui/BitBtn.h"
 #include "shared/LanguageDocument.h"

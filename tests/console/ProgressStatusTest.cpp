@@ -1,4 +1,4 @@
-#include "WallpaperFixture.h"
+#include "tests/console/WallpaperFixture.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,17 +1,17 @@
 // The settings dialog driven through its test seam: the real console and the
 // real registry store (SQLite).
 
-#include "Cfg.h"
-#include "CfgFormSeam.h"
-#include "ConsoleTestBase.h"
-#include "Main.h"
-#include "NumEdit.h"
-#include "SpyConnection.h"
+#include "console/Cfg.h"
+#include "tests/console/CfgFormSeam.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "console/Main.h"
+#include "console/NumEdit.h"
+#include "console/SpyConnection.h"
 #include "ui_Cfg.h"
 #include "ui_Main.h"
 
-#include "ShownText.h"
-#include "Sqlite3Tool.h"
+#include "tests/support/ShownText.h"
+#include "tests/support/Sqlite3Tool.h"
 
 #include "platform/registry/Variant.h"
 #include "shared/LanguageDocument.h"

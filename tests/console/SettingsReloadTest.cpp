@@ -1,11 +1,11 @@
 // The reload after the settings dialog: the real console, a site on
 // 127.0.0.1, and work under way that still holds the one HTTP client.
 
-#include "CfgFormSeam.h"
-#include "Main.h"
-#include "NetConnection.h"
-#include "SpyConnection.h"
-#include "WallpaperFixture.h"
+#include "tests/console/CfgFormSeam.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
+#include "console/SpyConnection.h"
+#include "tests/console/WallpaperFixture.h"
 #include "ui_Main.h"
 
 #include "platform/Format.h"

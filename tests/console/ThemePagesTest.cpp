@@ -1,7 +1,7 @@
 // The theme names of the settings document: the limit of the Themes menu
 // counts every line, empty ones included, and no line past it is read.
 
-#include "ThemePages.h"
+#include "console/ThemePages.h"
 
 #include "platform/XMLDoc.h"
 #include "shared/xml_def.h"

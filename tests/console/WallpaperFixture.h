@@ -3,10 +3,10 @@
 // an X server of the test's own, with the progress window the program block
 // would create, and helpers to pick a picture the way the user does.
 
-#include "NetworkFixture.h"
+#include "tests/console/NetworkFixture.h"
 
-#include "Pictures.h"
-#include "PrivateXServer.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/PrivateXServer.h"
 
 #include "platform/picture/Bitmap.h"
 #include "platform/desktop/DesktopWallpaper.h"

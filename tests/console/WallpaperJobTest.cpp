@@ -1,8 +1,8 @@
-#include "WallpaperFixture.h"
+#include "tests/console/WallpaperFixture.h"
 
-#include "FolderReadWatch.h"
+#include "tests/support/FolderReadWatch.h"
 
-#include "WallPaper.h"
+#include "console/WallPaper.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
 
-#include "ScriptedDialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "Pictures.h"
-#include "TempDir.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/picture/Bitmap.h"
 #include "platform/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "FakeToolRunner.h"
-#include "Pictures.h"
-#include "TempDir.h"
+#include "tests/support/FakeToolRunner.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/desktop/DesktopWallpaper.h"
 

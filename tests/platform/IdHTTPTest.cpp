@@ -2,7 +2,7 @@
 #include "platform/net/IdHTTP.h"
 #include "platform/LastError.h"
 
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "tests/support/Pictures.h"
 
 #include "platform/Exceptions.h"
 #include "platform/picture/JPEGImage.h"

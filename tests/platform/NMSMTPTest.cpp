@@ -2,9 +2,9 @@
 #include "platform/LastError.h"
 #include "platform/net/NMSMTP.h"
 
-#include "Pictures.h"
-#include "TempDir.h"
-#include "TestSmtpServer.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestSmtpServer.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 #include "platform/gui/PlainText.h"
 #include "platform/gui/QtDialogs.h"
 
-#include "ShownText.h"
+#include "tests/support/ShownText.h"
 
 #include <QAbstractButton>
 #include <QApplication>

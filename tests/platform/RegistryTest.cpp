@@ -1,9 +1,9 @@
 #include "platform/Exceptions.h"
 #include "platform/registry/Registry.h"
 
-#include "ConfigHome.h"
-#include "Sqlite3Tool.h"
-#include "TempDir.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/Sqlite3Tool.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

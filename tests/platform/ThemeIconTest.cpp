@@ -2,7 +2,7 @@
 // desktop names none, the next name where a theme lacks one, the style's own
 // picture where no theme holds any; the glyphs of the kinds of buttons.
 
-#include "ShownIcon.h"
+#include "tests/support/ShownIcon.h"
 
 #include "platform/gui/BitBtn.h"
 #include "platform/gui/ThemeIcon.h"

@@ -1,6 +1,6 @@
-#include "FakeToolRunner.h"
-#include "ShownText.h"
-#include "TestHttpServer.h"
+#include "tests/support/FakeToolRunner.h"
+#include "tests/support/ShownText.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/Exceptions.h"
 #include "platform/net/IdHTTP.h"

@@ -1,4 +1,4 @@
-#include "DialUp.h"
+#include "shared/DialUp.h"
 
 #include "platform/Exceptions.h"
 

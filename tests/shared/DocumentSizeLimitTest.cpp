@@ -5,7 +5,7 @@
 #include "shared/SettingsReply.h"
 #include "shared/xml_def.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ImageSetFile.h"
+#include "shared/ImageSetFile.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/AnsiText.h"
 #include "platform/Exceptions.h"

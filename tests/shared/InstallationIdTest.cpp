@@ -1,6 +1,6 @@
-#include "InstallationId.h"
+#include "shared/InstallationId.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

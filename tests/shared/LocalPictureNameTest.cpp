@@ -1,6 +1,6 @@
-#include "LocalPictureName.h"
+#include "shared/LocalPictureName.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "platform/registry/Registry.h"
 #include "shared/WinRegistry.h"
 
-#include "ConfigHome.h"
-#include "ReadOnlyFile.h"
-#include "ScriptedDialogs.h"
-#include "Sqlite3Tool.h"
-#include "StoreLock.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/ReadOnlyFile.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/Sqlite3Tool.h"
+#include "tests/support/StoreLock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

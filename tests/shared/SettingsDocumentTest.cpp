@@ -1,6 +1,6 @@
 #include "shared/xml_def.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>

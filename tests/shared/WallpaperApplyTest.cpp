@@ -1,6 +1,6 @@
-#include "Pictures.h"
-#include "PrivateXServer.h"
-#include "TempDir.h"
+#include "tests/support/Pictures.h"
+#include "tests/support/PrivateXServer.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/Exceptions.h"
 #include "platform/picture/JPEGImage.h"

@@ -2,10 +2,10 @@
 
 #include "platform/Exceptions.h"
 
-#include "ConfigHome.h"
-#include "ScriptedDialogs.h"
-#include "Sqlite3Tool.h"
-#include "TempDir.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/Sqlite3Tool.h"
+#include "tests/support/TempDir.h"
 
 #include <QProcess>
 

@@ -2,7 +2,7 @@
 // Points XDG_CONFIG_HOME at a temporary folder for the lifetime of the object,
 // so that a test never reads or writes the user's own registry store.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <optional>
 #include <string>

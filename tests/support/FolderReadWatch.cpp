@@ -1,4 +1,4 @@
-#include "FolderReadWatch.h"
+#include "tests/support/FolderReadWatch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

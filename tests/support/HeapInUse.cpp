@@ -1,4 +1,4 @@
-#include "HeapInUse.h"
+#include "tests/support/HeapInUse.h"
 
 #include <malloc.h>
 

@@ -4,7 +4,7 @@
 // answers as told, and pumping the main thread's events until a condition
 // holds.
 
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "platform/MemoryStream.h"
 #include "platform/net/IdHTTP.h"

@@ -1,4 +1,4 @@
-#include "PrivateXServer.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

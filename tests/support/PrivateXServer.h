@@ -4,7 +4,7 @@
 // shared display nor ever touch a real desktop. DISPLAY points at it while the
 // object lives.
 
-#include "Pictures.h"
+#include "tests/support/Pictures.h"
 
 #include <memory>
 #include <optional>

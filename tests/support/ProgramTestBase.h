@@ -5,10 +5,10 @@
 // A test of a window derives from it and destroys its window before
 // ProgramTestBase::TearDown runs.
 
-#include "ConfigHome.h"
-#include "ProgramFolder.h"
-#include "ScriptedDialogs.h"
-#include "TempDir.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/AppPath.h"
 #include "platform/LastError.h"

@@ -1,4 +1,4 @@
-#include "ReadOnlyFile.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <QProcess>
 

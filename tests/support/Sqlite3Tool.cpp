@@ -1,4 +1,4 @@
-#include "Sqlite3Tool.h"
+#include "tests/support/Sqlite3Tool.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "StoreLock.h"
+#include "tests/support/StoreLock.h"
 
 namespace testing_support {
 

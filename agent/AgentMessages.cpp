@@ -41,8 +41,11 @@ const std::vector<std::string> &AgentMessageLines() {
         /* 36 */ "[Versão HTTP não suportada.]",
         /* 37 */ "[Recebendo imagem da web...]",
         /* 38 */ "[Requisitando imagem da web...]",
-        /* 39 */ "Erro Nº %d| %s |%s Se este tipo de error ocorrer periodicamente informe-nos através do e-mail " MURALTO_SUPPORT_ADDRESS ".",
-        /* 40 */ "O Trayvo encontrou um problema para atualizar o papel de parede do seu desktop a partir da Internet.%sVocê deve executar o Muralto, e definir duas ou mais imagens em seu computador para serem utilizadas quando estiver trabalhando off-line, a ausência dessas imagens irá causar um erro sempre que não for possível estabelecer uma conexão com a Internet.%sEncerrar o Trayvo agora para solucionar esse problema?",
+        /* 39 */
+        "Erro Nº %d| %s |%s Se este tipo de error ocorrer periodicamente informe-nos através do e-mail " MURALTO_SUPPORT_ADDRESS
+        ".",
+        /* 40 */
+        "O Trayvo encontrou um problema para atualizar o papel de parede do seu desktop a partir da Internet.%sVocê deve executar o Muralto, e definir duas ou mais imagens em seu computador para serem utilizadas quando estiver trabalhando off-line, a ausência dessas imagens irá causar um erro sempre que não for possível estabelecer uma conexão com a Internet.%sEncerrar o Trayvo agora para solucionar esse problema?",
         /* 41 */ "Baixando arquivo...",
         /* 42 */ "%s concluido.",
         /* 43 */ "Ocupado!",

@@ -55,11 +55,8 @@ void TAppRecovery::Handle(const std::exception &error, const TEntryPicture &entr
         chain.defaultAttempt = false;
         TJobResult result;
         switch (step) {
-        case TRecoveryStep::rsNothing:
-            return;
-        case TRecoveryStep::rsReport:
-            Report(code, message);
-            return;
+        case TRecoveryStep::rsNothing: return;
+        case TRecoveryStep::rsReport: Report(code, message); return;
         case TRecoveryStep::rsDefaultPicture:
             chain.defaultTried = true;
             m_host.RequestedImage() = DefaultImage;

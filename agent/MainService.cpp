@@ -6,7 +6,6 @@
 
 #include "ui_MainService.h"
 
-#include "platform/gui/WindowPlacement.h"
 #include "platform/AppPath.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
@@ -15,6 +14,7 @@
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/TrayIcon.h"
+#include "platform/gui/WindowPlacement.h"
 #include "shared/LeftoverFiles.h"
 #include "shared/Unt_About.h"
 #include "shared/Unt_Progress.h"
@@ -76,8 +76,10 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
 
     SetUpTray();
     SetUpProgress();
-    connect(ui->BtnMinimize, &QPushButton::clicked, this, [this] { Guarded(this, [this] { RestaurarClick(ui->BtnMinimize); }); });
-    connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BtnCancelClick(ui->BtnCancel); }); });
+    connect(ui->BtnMinimize, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { RestaurarClick(ui->BtnMinimize); }); });
+    connect(ui->BtnCancel, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { BtnCancelClick(ui->BtnCancel); }); });
     connect(ui->BtnClose, &QPushButton::clicked, this, [this] { Guarded(this, [this] { SairClick(ui->BtnClose); }); });
     ui->Image->SetOnClick([this] { Guarded(this, [this] { ImageClick(ui->Image); }); });
     ui->WallpaperList->SetOnCloseUp([this] { Guarded(this, [this] { WallpaperListCloseUp(ui->WallpaperList); }); });
@@ -131,11 +133,13 @@ void TMainForm::SetUpTray() {
     N1->setObjectName("N1");
     connect(ui->Atualizaragora, &QAction::triggered, this,
             [this] { Guarded(this, [this] { AtualizaragoraClick(ui->Atualizaragora); }); });
-    connect(ui->Restaurar, &QAction::triggered, this, [this] { Guarded(this, [this] { RestaurarClick(ui->Restaurar); }); });
+    connect(ui->Restaurar, &QAction::triggered, this,
+            [this] { Guarded(this, [this] { RestaurarClick(ui->Restaurar); }); });
     connect(ui->Sobre, &QAction::triggered, this, [this] { Guarded(this, [this] { SobreClick(ui->Sobre); }); });
     connect(ui->Sair, &QAction::triggered, this, [this] { Guarded(this, [this] { SairClick(ui->Sair); }); });
     // The menu is also the window's own pop-up menu.
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) { Popup->popup(mapToGlobal(pos)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { Popup->popup(mapToGlobal(pos)); });
 
     TrayIcon = new TTrayIcon(this);
     TrayIcon->setObjectName("TrayIcon");

@@ -8,9 +8,9 @@
 #include "agent/MainServiceHost.h"
 #include "agent/WallPaper.h"
 
-#include "platform/gui/CloseAction.h"
 #include "platform/MemoryStream.h"
 #include "platform/Thread.h"
+#include "platform/gui/CloseAction.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/net/IdIPWatch.h"
 #include "platform/net/IdIcmpClient.h"

@@ -32,7 +32,8 @@ std::vector<std::string> ReadAgentImageSet(const std::string &path) {
         SetLastError(ERROR_ACCESS_DENIED_CODE);
         throw EFOpenError("Cannot open file \"" + path + "\". Not a regular file");
     }
-    if (!ec && std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) > MaxImageSetBytes && !ec) {
+    if (!ec && std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) > MaxImageSetBytes &&
+        !ec) {
         SetLastError(ERROR_INVALID_DATA_CODE);
         throw EFOpenError("Cannot open file \"" + path + "\". File too large");
     }
@@ -74,7 +75,8 @@ void TMainForm::BuildPictureList(const std::vector<std::string> &lines) {
         auto *item = new QAction(QString(entry).replace('&', "&&"), Popup);
         item->setObjectName(QString("MenuItem_%1").arg(checked.Line));
         item->setData(entry);
-        connect(item, &QAction::triggered, this, [this, item] { Guarded(this, [this, item] { MenuItemAction(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { Guarded(this, [this, item] { MenuItemAction(item); }); });
         Popup->addAction(item);
     }
 }

@@ -47,23 +47,12 @@ void TMainForm::RunSchedule() {
         return;
     }
     switch (Cfg.Action) {
-    case schedule::srOnStart:
-        UpdateOnStart();
-        break;
-    case schedule::srToday:
-        UpdateToday();
-        break;
-    case schedule::srOnTime:
-        UpdateOnTime();
-        break;
-    case schedule::srThisWeek:
-        UpdateThisWeck();
-        break;
-    case schedule::srOnConnect:
-        UpdateOnConect();
-        break;
-    default:
-        break;
+    case schedule::srOnStart: UpdateOnStart(); break;
+    case schedule::srToday: UpdateToday(); break;
+    case schedule::srOnTime: UpdateOnTime(); break;
+    case schedule::srThisWeek: UpdateThisWeck(); break;
+    case schedule::srOnConnect: UpdateOnConect(); break;
+    default: break;
     }
 }
 

@@ -33,12 +33,8 @@ TScheduleDecision DecideSchedule(const TScheduleInput &in) {
         d.change = true;
         d.endProgram = true;
         break;
-    case srToday:
-        d.change = ChangeDueToday(in.lastChange, in.now);
-        break;
-    case srOnTime:
-        d.change = ChangeDueOnTime(in.hours, in.lastChange, in.now);
-        break;
+    case srToday: d.change = ChangeDueToday(in.lastChange, in.now); break;
+    case srOnTime: d.change = ChangeDueOnTime(in.hours, in.lastChange, in.now); break;
     case srThisWeek:
         d.change = ChangeDueThisWeek(in.lastChange, in.now);
         d.endProgram = true;
@@ -47,8 +43,7 @@ TScheduleDecision DecideSchedule(const TScheduleInput &in) {
         d.change = ChangeDueOnConnect(in.online, in.connectionPending);
         d.connectionServed = d.change;
         break;
-    default:
-        break;
+    default: break;
     }
     return d;
 }

@@ -7,9 +7,7 @@
 
 using platform::LowerCase;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 std::string UrlPath(const std::string &url) {
     const std::string text = url.substr(0, std::min(url.find_first_of("?#"), url.size()));

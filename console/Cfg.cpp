@@ -2,11 +2,11 @@
 
 #include "ui_Cfg.h"
 
-#include "platform/gui/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Format.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
+#include "platform/gui/WindowPlacement.h"
 #include "platform/net/BrowserProxy.h"
 #include "shared/LanguageDocument.h"
 #include "shared/TranslatedText.h"

@@ -69,7 +69,8 @@ std::optional<std::string> ClampedHours(const std::string &text) {
         negative = digits[0] == '-';
         digits.erase(0, 1);
     }
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const auto firstDigit = digits.find_first_not_of('0');
     const bool zero = firstDigit == std::string::npos;

@@ -20,10 +20,12 @@ const std::vector<std::string> &ConsoleMessageLines() {
         /* 15 */ "Apenas arquivos com as extensões \" %s \" são válidas para download.",
         /* 16 */ "O arquivo atual foi alterado, deseja salvar as alterações?",
         /* 17 */ "[ Sem nome ]",
-        /* 18 */ "Erro %s %d %s %s | %s Se este erro ocorrer periodicamente, por favor, informe-nos através do e-mail %s.",
+        /* 18 */
+        "Erro %s %d %s %s | %s Se este erro ocorrer periodicamente, por favor, informe-nos através do e-mail %s.",
         /* 19 */ "Nº",
         /* 20 */ "O arquivo atual foi alterado, deseja salvar as alterações?",
-        /* 21 */ "A prioridade de download só terá efeito após a re-inicialização do aplicativo! %s Recarregar parâmetros da web agora?",
+        /* 21 */
+        "A prioridade de download só terá efeito após a re-inicialização do aplicativo! %s Recarregar parâmetros da web agora?",
         /* 22 */ "Baixando imagem...",
         /* 23 */ "Localizando...",
         /* 24 */ "Sem informações de autorização.",
@@ -57,7 +59,8 @@ const std::vector<std::string> &ConsoleMessageLines() {
         /* 52 */ "Imagem enviada com sucesso.",
         /* 53 */ "&Sair",
         /* 54 */ "Esta imagem estará disponível em nosso site para outros usuários após a avaliação do seu conteúdo.",
-        /* 55 */ "Não serão aceitas imagens com conteúdo pornográfico de qualquer espécie, teor político ou religioso ofensivo, ou que esteja em desacordo de nossa política de conduta.",
+        /* 55 */
+        "Não serão aceitas imagens com conteúdo pornográfico de qualquer espécie, teor político ou religioso ofensivo, ou que esteja em desacordo de nossa política de conduta.",
         /* 56 */ "Enviar Imagem?",
         /* 57 */ "Não é possível completar essa operação devido a uma inconsistência na sua configuração atual.",
         /* 58 */ "Vá até o painel de configurações e insira o endereço do seu e-mail e tente novamente.",
@@ -87,9 +90,13 @@ const std::vector<std::string> &ConsoleMessageLines() {
         /* 82 */ "Reservado.",
         /* 83 */ "Reservado.",
         /* 84 */ "Fazer o download de papeis de parede desse tema %s sempre que estiver on-line",
-        /* 85 */ "É recomendável criar um arquivo de coleção de imagens com no minimo um%spapel de parede do seu computador para ser utilizado sempre que você estiver off-line.%sSair do plicativo sem criar o arquivo?",
-        /* 86 */ "Erro ao tentar atualizar um arquivo XML do Muralto. %sCertifique-se de que sua versão do Internet Explorer é 5.5 ou superior, caso contrário, faça a atualização atravéz do site da Microsoft, após a atualização, o arquivo XML que está na pasta do aplicativo deve ser copiado a partir do site " MURALTO_SITE_HOST "/download/[nome do arquivoXML]",
-        /* 87 */ "Sem um endereço de e-mail válido não será possível compartilhar imagens.%sDeseja continuar mesmo assim?",
+        /* 85 */
+        "É recomendável criar um arquivo de coleção de imagens com no minimo um%spapel de parede do seu computador para ser utilizado sempre que você estiver off-line.%sSair do plicativo sem criar o arquivo?",
+        /* 86 */
+        "Erro ao tentar atualizar um arquivo XML do Muralto. %sCertifique-se de que sua versão do Internet Explorer é 5.5 ou superior, caso contrário, faça a atualização atravéz do site da Microsoft, após a atualização, o arquivo XML que está na pasta do aplicativo deve ser copiado a partir do site " MURALTO_SITE_HOST
+        "/download/[nome do arquivoXML]",
+        /* 87 */
+        "Sem um endereço de e-mail válido não será possível compartilhar imagens.%sDeseja continuar mesmo assim?",
     };
     return lines;
 }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFocusEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -41,8 +41,8 @@ TFrame_FileSet::TFrame_FileSet(QWidget *parent) : QFrame(parent) {
         DriveList->ShowDriveOf(path.toStdString());
         FileList->SetDirectory(path.toStdString());
     });
-    for (QWidget *list : {static_cast<QWidget *>(DriveList), static_cast<QWidget *>(DirList),
-                          static_cast<QWidget *>(FileList)})
+    for (QWidget *list :
+         {static_cast<QWidget *>(DriveList), static_cast<QWidget *>(DirList), static_cast<QWidget *>(FileList)})
         list->installEventFilter(this);
 
     // Pictures live in the pictures folder, when the user has one.

@@ -2,8 +2,8 @@
 
 #include "ui_ImagePic.h"
 
-#include "platform/picture/Bitmap.h"
 #include "platform/gui/BitBtn.h"
+#include "platform/picture/Bitmap.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -52,7 +52,8 @@ void TFormPicture::SetOuterHeight(int height) {
     // them before the window was ever shown.
     int extra = frameGeometry().height() - geometry().height();
     if (extra <= 0 && !testAttribute(Qt::WA_WState_Created))
-        extra = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        extra =
+            style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     SetClientSize(width(), height - std::max(extra, 0));
 }
 
@@ -68,8 +69,8 @@ void TFormPicture::SetPicture(const platform::TBitmap &picture) {
         Image->clear();
         return;
     }
-    const QImage view(picture.ScanLine(0), picture.Width(), picture.Height(), static_cast<qsizetype>(picture.RowBytes()),
-                      QImage::Format_BGR888);
+    const QImage view(picture.ScanLine(0), picture.Width(), picture.Height(),
+                      static_cast<qsizetype>(picture.RowBytes()), QImage::Format_BGR888);
     Image->setPixmap(QPixmap::fromImage(view));
 }
 

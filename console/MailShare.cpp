@@ -8,9 +8,7 @@
 
 using platform::LowerCase;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TMailServer MailServerOf(const std::string &address) {
     const auto at = address.find('@');
@@ -42,9 +40,9 @@ TPictureFileCheck CheckPictureFile(const std::string &path, const std::vector<st
     const std::string name = std::filesystem::path(path).filename().string();
     const auto dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : LowerCase(name.substr(dot + 1));
-    const bool allowed = !extension.empty() && std::any_of(extensions.begin(), extensions.end(), [&](const std::string &e) {
-        return LowerCase(TrimMailText(e)) == extension;
-    });
+    const bool allowed = !extension.empty() &&
+                         std::any_of(extensions.begin(), extensions.end(),
+                                     [&](const std::string &e) { return LowerCase(TrimMailText(e)) == extension; });
     if (!allowed)
         return TPictureFileCheck::pfNotPicture;
     const auto size = std::filesystem::file_size(path, error);

@@ -185,13 +185,9 @@ void TConsole::closeEvent(QCloseEvent *event) {
 
 bool TConsole::AskToSaveChanges() {
     switch (MessageDlg(Msg(msgSaveChanges), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
-    case mrYes:
-        SalvarClick(this);
-        return true;
-    case mrNo:
-        return true;
-    default:
-        return false;
+    case mrYes: SalvarClick(this); return true;
+    case mrNo: return true;
+    default: return false;
     }
 }
 
@@ -221,10 +217,10 @@ bool TConsole::CommitSession(const std::function<bool()> &mayAsk) {
 void TConsole::FormClose(QObject *, TCloseAction &action) {
     // Ended by the system, the console asks nothing: nobody may be there to answer.
     if (!m_EndingWithTheSystem && Cfg.FileInUse.empty()) {
-        const bool close = Cfg.Theme.empty()
-                               ? MessageDlg(Msg(msgNoSetNoTheme), TMsgDlgType::mtWarning, mbYes | mbNo) != mrNo
-                               : MessageDlg(Format(Msg(msgThemeOnly), {"\r", "\r"}), TMsgDlgType::mtWarning,
-                                            mbYes | mbNo) != mrNo;
+        const bool close =
+            Cfg.Theme.empty()
+                ? MessageDlg(Msg(msgNoSetNoTheme), TMsgDlgType::mtWarning, mbYes | mbNo) != mrNo
+                : MessageDlg(Format(Msg(msgThemeOnly), {"\r", "\r"}), TMsgDlgType::mtWarning, mbYes | mbNo) != mrNo;
         if (!close) {
             action = caNone;
             return;

@@ -32,9 +32,9 @@ namespace {
 enum { msgBadPictureType = 14, msgAllowedExtensions = 15, msgOpening = 70, msgDone = 71 };
 
 // The tool controls whose hint shows in the status bar while the mouse is over them.
-const char *const HintedControls[] = {"Nav_Back", "Nav_Next",   "Nav_Stop", "Nav_Refresh", "Nav_Home",
-                                      "File_Open", "File_Close", "File_Save", "File_New",   "Preview",
-                                      "File_Frame", "CfgSetUp",  "AppExit",  "Nav_Go",     "Nav_AddToList"};
+const char *const HintedControls[] = {"Nav_Back",   "Nav_Next",   "Nav_Stop",  "Nav_Refresh", "Nav_Home",
+                                      "File_Open",  "File_Close", "File_Save", "File_New",    "Preview",
+                                      "File_Frame", "CfgSetUp",   "AppExit",   "Nav_Go",      "Nav_AddToList"};
 
 // The browser page's controls whose focus shows that page.
 const char *const BrowserPageControls[] = {"Nav_Back", "Nav_Next", "Nav_Stop", "Nav_Refresh", "Nav_Home"};
@@ -75,8 +75,8 @@ void TConsole::SetUpBrowser() {
     const auto bind = [this](auto *source, auto signal, void (TConsole::*handler)(QObject *)) {
         connect(source, signal, this, [this, source, handler] { Guarded(source, [&] { (this->*handler)(source); }); });
     };
-    for (QToolButton *button : {ui->Nav_Back, ui->Nav_Next, ui->Nav_Stop, ui->Nav_Refresh, ui->Nav_Home, ui->Nav_Go,
-                                ui->Nav_AddToList})
+    for (QToolButton *button :
+         {ui->Nav_Back, ui->Nav_Next, ui->Nav_Stop, ui->Nav_Refresh, ui->Nav_Home, ui->Nav_Go, ui->Nav_AddToList})
         bind(button, &QToolButton::clicked, &TConsole::Nav_BackClick);
     for (QAction *item : {ui->Anterior, ui->Proximo, ui->Parar, ui->Atualizar, ui->Home})
         bind(item, &QAction::triggered, &TConsole::AnteriorClick);
@@ -179,17 +179,10 @@ void TConsole::Nav_BackClick(QObject *sender) {
             if (IWebBrowser *browser = EnsureBrowser())
                 browser->Refresh();
             break;
-        case 14:
-            BrowserNavigate(Settings()->Get_Systargets()->Get_Homeurl());
-            break;
-        case 15:
-            BrowserNavigate(ui->Nav_Url->text().toStdString());
-            break;
-        case 16:
-            AddBrowsedPicture(*this);
-            break;
-        default:
-            break;
+        case 14: BrowserNavigate(Settings()->Get_Systargets()->Get_Homeurl()); break;
+        case 15: BrowserNavigate(ui->Nav_Url->text().toStdString()); break;
+        case 16: AddBrowsedPicture(*this); break;
+        default: break;
         }
     } catch (...) {
     }

@@ -30,7 +30,8 @@ const char *const kLanguageMask = "lang*.xml";
 } // namespace
 
 void TConsole::SetUpSettingsDialog() {
-    connect(ui->CfgSetUp, &QToolButton::clicked, this, [this] { Guarded(ui->CfgSetUp, [&] { CfgSetUpClick(ui->CfgSetUp); }); });
+    connect(ui->CfgSetUp, &QToolButton::clicked, this,
+            [this] { Guarded(ui->CfgSetUp, [&] { CfgSetUpClick(ui->CfgSetUp); }); });
     connect(ui->Configuracoes, &QAction::triggered, this,
             [this] { Guarded(ui->Configuracoes, [&] { CfgSetUpClick(ui->Configuracoes); }); });
 }

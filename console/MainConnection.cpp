@@ -11,7 +11,6 @@
 
 #include <QVariant>
 
-
 using namespace platform;
 
 namespace {

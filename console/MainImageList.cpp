@@ -87,17 +87,14 @@ void TConsole::CheckListClickCheck(QObject *) { Modified = true; }
 
 void TConsole::CheckListKeyUp(QObject *, int key) {
     switch (key) {
-    case VK_RETURN:
-        Frame_FileSet1FileListDblClick(ui->CheckList);
-        break;
+    case VK_RETURN: Frame_FileSet1FileListDblClick(ui->CheckList); break;
     case VK_DELETE:
         if (ui->CheckList->ItemIndex() >= 0) {
             ui->CheckList->Delete(ui->CheckList->ItemIndex());
             Modified = true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -8,13 +8,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
-#include "platform/picture/JPEGImage.h"
 #include "platform/gui/BitBtn.h"
 #include "platform/gui/PlainText.h"
+#include "platform/picture/JPEGImage.h"
 #include "shared/LanguageDocument.h"
 #include "shared/TranslatedText.h"
 #include "shared/WallpaperApply.h"
-
 
 // The preview of a file of the files frame or of an image-set entry: the
 // picture in a small window, from where it is added to the set, removed from
@@ -39,12 +38,8 @@ enum {
     msgRemove = 69,
 };
 
-bool IsStandardWidth(int w) {
-    return w == 640 || w == 800 || w == 1024 || w == 1280 || w == 1600 || w == 1920;
-}
-bool IsStandardHeight(int h) {
-    return h == 480 || h == 600 || h == 768 || h == 1024 || h == 1200 || h == 1440;
-}
+bool IsStandardWidth(int w) { return w == 640 || w == 800 || w == 1024 || w == 1280 || w == 1600 || w == 1920; }
+bool IsStandardHeight(int h) { return h == 480 || h == 600 || h == 768 || h == 1024 || h == 1200 || h == 1440; }
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include "platform/Exceptions.h"
 #include "shared/ConfigRegistry.h"
 
-
 // The console's registry settings: window placement, the files frame and Cfg,
 // read once at start-up and written back on exit and after each apply.
 
@@ -19,12 +18,8 @@ namespace {
 const std::vector<TDesignedLine> &Designed() {
     static const std::vector<TDesignedLine> lines = [] {
         std::vector<TDesignedLine> window = {
-            {"App_Top", "0", "Integer"},
-            {"App_Left", "0", "Integer"},
-            {"App_Width", "0", "Integer"},
-            {"App_Height", "0", "Integer"},
-            {"App_WindowState", "0", "Integer"},
-            {"App_FileFrame", "False", "Boolean"},
+            {"App_Top", "0", "Integer"},    {"App_Left", "0", "Integer"},        {"App_Width", "0", "Integer"},
+            {"App_Height", "0", "Integer"}, {"App_WindowState", "0", "Integer"}, {"App_FileFrame", "False", "Boolean"},
         };
         // The console has no line for the agent's resume position.
         for (const TDesignedLine &line : ConfigDesigns("cfg_LastImageError"))
@@ -35,10 +30,30 @@ const std::vector<TDesignedLine> &Designed() {
 }
 
 enum Line {
-    lnTop, lnLeft, lnWidth, lnHeight, lnWindowState, lnFileFrame,
-    lnAction, lnTimeLenght, lnOrder, lnProxyIP, lnProxyPort, lnCurrentIMG, lnCurrentImgPos,
-    lnLastAplly, lnFileInUse, lnConType, lnMailUser, lnActivate, lnUseDefaultImage,
-    lnIEProxyAuto, lnSilent, lnPriority, lnTheme, lnLang,
+    lnTop,
+    lnLeft,
+    lnWidth,
+    lnHeight,
+    lnWindowState,
+    lnFileFrame,
+    lnAction,
+    lnTimeLenght,
+    lnOrder,
+    lnProxyIP,
+    lnProxyPort,
+    lnCurrentIMG,
+    lnCurrentImgPos,
+    lnLastAplly,
+    lnFileInUse,
+    lnConType,
+    lnMailUser,
+    lnActivate,
+    lnUseDefaultImage,
+    lnIEProxyAuto,
+    lnSilent,
+    lnPriority,
+    lnTheme,
+    lnLang,
 };
 
 enum WindowStateValue { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
@@ -70,8 +85,10 @@ void TConsole::UpdateSetings() {
     outcome[lnWidth] = ReadRegistryLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
     outcome[lnHeight] = ReadRegistryLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
     std::int32_t storedState = -1;
-    outcome[lnWindowState] = ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
-    outcome[lnFileFrame] = ReadRegistryLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
+    outcome[lnWindowState] =
+        ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
+    outcome[lnFileFrame] =
+        ReadRegistryLine(reg, lnFileFrame, [&](const TVariant &v) { ui->FileSet->setVisible(v.AsBoolean()); });
 
     for (std::size_t n = lnAction; n <= lnPriority; ++n)
         outcome[n] = ReadConfigLine(reg, n, Cfg);
@@ -105,7 +122,8 @@ void TConsole::UpdateSetings() {
         if (store.OpenKey(path.starts_with('\\') ? path.substr(1) : path, false))
             for (std::size_t i = 0; i < Designed().size(); ++i)
                 if (outcome[i] == TLineRead::Read && store.ValueExists(Designed()[i].name))
-                    ReadRegistryLine(reg, i, [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed()[i].type); });
+                    ReadRegistryLine(reg, i,
+                                     [&](const TVariant &v) { m_StoredTexts[i] = StoredText(v, Designed()[i].type); });
     } catch (const ERegistryBusy &) {
         // Locked meanwhile: the values not known to be stored are written.
     }

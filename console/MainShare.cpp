@@ -1,5 +1,5 @@
-#include "console/Main.h"
 #include "console/MailShare.h"
+#include "console/Main.h"
 #include "console/Unt_Maill.h"
 
 #include "ui_Main.h"

@@ -15,7 +15,8 @@
 using namespace platform;
 
 void TConsole::SetUpWallpaper() {
-    connect(ui->Preview, &QToolButton::clicked, this, [this] { Guarded(ui->Preview, [&] { ApllyClick(ui->Preview); }); });
+    connect(ui->Preview, &QToolButton::clicked, this,
+            [this] { Guarded(ui->Preview, [&] { ApllyClick(ui->Preview); }); });
     for (QAction *action : {ui->AplicarImage, ui->ImageApplly})
         connect(action, &QAction::triggered, this, [this, action] { Guarded(action, [&] { ApllyClick(action); }); });
 

@@ -3,10 +3,10 @@
 #include "console/Main.h"
 #include "ui_Main.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Exceptions.h"
-#include "platform/AtomicFile.h"
 #include "platform/Format.h"
 #include "platform/MemoryStream.h"
 #include "platform/gui/PlainText.h"
@@ -153,8 +153,8 @@ void TNetConnection::DownloadPicture(TMemoryStream &stream, const std::string &u
     }
 }
 
-void TNetConnection::OnlineSteps(TMemoryStream &stream, const std::string &oldBanner,
-                                 const std::string &oldMiniBanner, const std::string &oldDownloadPic) {
+void TNetConnection::OnlineSteps(TMemoryStream &stream, const std::string &oldBanner, const std::string &oldMiniBanner,
+                                 const std::string &oldDownloadPic) {
     TConsole &c = m_console;
     if (c.ui->Notebook->currentIndex() != 1)
         c.ui->Notebook->setCurrentIndex(1);

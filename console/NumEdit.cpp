@@ -49,11 +49,8 @@ void TIntEdit::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Delete:
     case Qt::Key_Escape:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        QLineEdit::keyPressEvent(event);
-        return;
-    default:
-        break;
+    case Qt::Key_Backtab: QLineEdit::keyPressEvent(event); return;
+    default: break;
     }
     if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);

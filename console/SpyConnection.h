@@ -25,6 +25,5 @@ protected:
     int PassPauseMs() const override { return PauseMs(); }
 
 private:
-
     TConsole &m_console;
 };

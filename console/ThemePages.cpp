@@ -25,12 +25,10 @@ std::string ThemeCaption(const std::string &name) {
 std::string FoldThemeText(const std::string &text) {
     // UTF-8 forms of the accented letters and their plain letters.
     static const std::array<std::pair<const char *, char>, 36> accents = {{
-        {"ã", 'a'}, {"â", 'a'}, {"á", 'a'}, {"à", 'a'}, {"Ã", 'a'}, {"Â", 'a'}, {"Á", 'a'}, {"À", 'a'},
-        {"é", 'e'}, {"è", 'e'}, {"ê", 'e'}, {"É", 'e'}, {"È", 'e'}, {"Ê", 'e'},
-        {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"Í", 'i'}, {"Ì", 'i'}, {"Î", 'i'},
-        {"õ", 'o'}, {"ô", 'o'}, {"ó", 'o'}, {"ò", 'o'}, {"Õ", 'o'}, {"Ô", 'o'}, {"Ó", 'o'}, {"Ò", 'o'},
-        {"û", 'u'}, {"ú", 'u'}, {"ù", 'u'}, {"Û", 'u'}, {"Ú", 'u'}, {"Ù", 'u'},
-        {"ç", 'c'}, {"Ç", 'c'},
+        {"ã", 'a'}, {"â", 'a'}, {"á", 'a'}, {"à", 'a'}, {"Ã", 'a'}, {"Â", 'a'}, {"Á", 'a'}, {"À", 'a'}, {"é", 'e'},
+        {"è", 'e'}, {"ê", 'e'}, {"É", 'e'}, {"È", 'e'}, {"Ê", 'e'}, {"í", 'i'}, {"ì", 'i'}, {"î", 'i'}, {"Í", 'i'},
+        {"Ì", 'i'}, {"Î", 'i'}, {"õ", 'o'}, {"ô", 'o'}, {"ó", 'o'}, {"ò", 'o'}, {"Õ", 'o'}, {"Ô", 'o'}, {"Ó", 'o'},
+        {"Ò", 'o'}, {"û", 'u'}, {"ú", 'u'}, {"ù", 'u'}, {"Û", 'u'}, {"Ú", 'u'}, {"Ù", 'u'}, {"ç", 'c'}, {"Ç", 'c'},
     }};
     std::string folded;
     for (std::size_t i = 0; i < text.size();) {
@@ -68,5 +66,6 @@ std::string FoldThemeText(const std::string &text) {
 }
 
 std::string ThemePageAddress(const std::string &location, const std::string &name, const std::string &document) {
-    return FoldThemeText(location) + platform::PercentEncode(FoldThemeText(name), "-._~") + "/" + FoldThemeText(document);
+    return FoldThemeText(location) + platform::PercentEncode(FoldThemeText(name), "-._~") + "/" +
+           FoldThemeText(document);
 }

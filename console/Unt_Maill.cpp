@@ -1,10 +1,10 @@
 #include "console/Unt_Maill.h"
 
-#include "console/Main.h"
 #include "console/MailShare.h"
+#include "console/Main.h"
+#include "console/NetConnection.h"
 #include "platform/gui/WindowPlacement.h"
 #include "platform/net/WebAddress.h"
-#include "console/NetConnection.h"
 
 #include "ui_Unt_Maill.h"
 
@@ -73,7 +73,8 @@ bool EqualNoCase(const std::string &a, const std::string &b) {
 
 // A reason on the one status line.
 std::string OneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return text;
 }
 
@@ -124,7 +125,8 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     SMTP.SetOnSuccess([this](TNMSMTP &s) { SMTPSuccess(s); });
     SMTP.SetOnPacketSent([this](TNMSMTP &s, std::int64_t sent, std::int64_t total) { SMTPPacketSent(s, sent, total); });
 
-    connect(BitBtn_Send, &QPushButton::clicked, this, [this] { Guarded(BitBtn_Send, [&] { BitBtn_SendClick(BitBtn_Send); }); });
+    connect(BitBtn_Send, &QPushButton::clicked, this,
+            [this] { Guarded(BitBtn_Send, [&] { BitBtn_SendClick(BitBtn_Send); }); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this,
             [this] { Guarded(BitBtn_Cancel, [&] { BitBtn_CancelClick(BitBtn_Cancel); }); });
 
@@ -216,18 +218,10 @@ void TForm_Maill::Send() {
         const std::vector<std::string> none;
         const auto &extensions = m_console.NetConnection ? m_console.NetConnection->Extensions : none;
         switch (CheckPictureFile(picture, extensions)) {
-        case TPictureFileCheck::pfOk:
-            post.Attachments.push_back(picture);
-            break;
-        case TPictureFileCheck::pfMissing:
-            SetStatus(Format(Msg(msgAttachmentNotFound), {picture}));
-            return;
-        case TPictureFileCheck::pfNotPicture:
-            SetStatus(Msg(msgNotPicture));
-            return;
-        case TPictureFileCheck::pfTooLarge:
-            SetStatus(Msg(msgCannotSend));
-            return;
+        case TPictureFileCheck::pfOk: post.Attachments.push_back(picture); break;
+        case TPictureFileCheck::pfMissing: SetStatus(Format(Msg(msgAttachmentNotFound), {picture})); return;
+        case TPictureFileCheck::pfNotPicture: SetStatus(Msg(msgNotPicture)); return;
+        case TPictureFileCheck::pfTooLarge: SetStatus(Msg(msgCannotSend)); return;
         }
     }
     const std::string category = Category->currentText().toStdString();
@@ -236,8 +230,7 @@ void TForm_Maill::Send() {
     post.Date = MailDate(std::time(nullptr));
     post.ToAddress = {recipient};
 
-    if (EqualNoCase(recipient, siteMail) &&
-        MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) {
+    if (EqualNoCase(recipient, siteMail) && MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) {
         done(mrCancel);
         return;
     }

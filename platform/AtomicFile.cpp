@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <dirent.h>
-#include <sys/file.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +65,8 @@ constexpr int kCreateAttempts = 100;
 
 // The open file still has this name (a clean-up did not remove it).
 bool StillNamed(int fd, const std::string &name) {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }

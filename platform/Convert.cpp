@@ -106,8 +106,8 @@ TDateTime StrToTime(const std::string &text) {
         consumed = -1;
         n = std::sscanf(text.c_str(), "%2d:%2d%n", &hour, &minute, &consumed) == 2 ? 3 : 0;
     }
-    if (n != 3 || consumed != static_cast<int>(text.size()) || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59 || second < 0 || second > 59)
+    if (n != 3 || consumed != static_cast<int>(text.size()) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
         throw EConvertError("'" + text + "' is not a valid time");
     return ((hour * 60.0 + minute) * 60.0 + second) / 86400.0;
 }

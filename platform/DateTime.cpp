@@ -50,8 +50,8 @@ int DaysInMonth(int y, int m) {
 
 TDateTime EncodeDateTime(const DateParts &p) {
     if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
-        p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
-        p.minute > 59 || p.second < 0 || p.second > 59 || p.millisecond < 0 || p.millisecond > 999)
+        p.day > DaysInMonth(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 ||
+        p.second < 0 || p.second > 59 || p.millisecond < 0 || p.millisecond > 999)
         throw EConvertError("Invalid argument to date encode");
     const double days = static_cast<double>(DaysFromCivil(p.year, p.month, p.day) - kEpochOffset);
     const double ms = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
@@ -86,8 +86,8 @@ TDateTime SystemNow() {
     std::tm local{};
     localtime_r(&t, &local);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                           local.tm_min, local.tm_sec, static_cast<int>(ms)});
+    return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec, static_cast<int>(ms)});
 }
 
 } // namespace
@@ -120,8 +120,8 @@ std::string DateTimeToStr(TDateTime value) {
     if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.millisecond == 0)
         std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
     else
-        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour,
-                      p.minute, p.second);
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month, p.year, p.hour, p.minute,
+                      p.second);
     return buf;
 }
 
@@ -143,8 +143,8 @@ TDateTime StrToDateTime(const std::string &text) {
     DateParts p;
     char tail = 0;
     int consumed = 0;
-    const int n = std::sscanf(text.c_str(), "%2d/%2d/%4d%n %2d:%2d:%2d%c", &p.day, &p.month, &p.year,
-                              &consumed, &p.hour, &p.minute, &p.second, &tail);
+    const int n = std::sscanf(text.c_str(), "%2d/%2d/%4d%n %2d:%2d:%2d%c", &p.day, &p.month, &p.year, &consumed,
+                              &p.hour, &p.minute, &p.second, &tail);
     const bool dateOnly = n == 3 && static_cast<std::size_t>(consumed) == text.size();
     if (!(dateOnly || n == 6))
         throw EConvertError("'" + text + "' is not a valid date and time");

@@ -9,9 +9,12 @@ namespace {
 class HeadlessDialogs : public DialogProvider {
 public:
     int MessageDlg(const std::string &, TMsgDlgType, unsigned buttons) override {
-        if (buttons & mbOK) return mrOk;
-        if (buttons & mbYes) return mrYes;
-        if (buttons & mbNo) return mrNo;
+        if (buttons & mbOK)
+            return mrOk;
+        if (buttons & mbYes)
+            return mrYes;
+        if (buttons & mbNo)
+            return mrNo;
         return mrCancel;
     }
     std::optional<std::string> OpenFileName(const FileDialogOptions &) override { return std::nullopt; }

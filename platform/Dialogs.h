@@ -23,12 +23,22 @@ enum TMsgDlgBtn : unsigned {
 };
 
 // The modal results of the original class library.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrAll = 8 };
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8
+};
 
 struct FileDialogOptions {
     std::string title;
-    std::string filter;       // e.g. "Coleções de imagens (*.mrl)|*.mrl"
-    std::string defaultExt;   // without the dot
+    std::string filter;     // e.g. "Coleções de imagens (*.mrl)|*.mrl"
+    std::string defaultExt; // without the dot
     std::string initialDir;
     std::string fileName;
 };

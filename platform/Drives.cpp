@@ -31,8 +31,8 @@ bool StartsWithFolder(const std::string &path, const std::string &folder) {
 }
 
 bool IsSystemFolder(const std::string &path) {
-    static const char *const system[] = {"/boot", "/efi", "/usr", "/var", "/opt", "/srv", "/tmp", "/snap",
-                                         "/nix", "/proc", "/sys", "/dev", "/etc", "/root", "/lib", "/bin", "/sbin"};
+    static const char *const system[] = {"/boot", "/efi", "/usr", "/var", "/opt",  "/srv", "/tmp", "/snap", "/nix",
+                                         "/proc", "/sys", "/dev", "/etc", "/root", "/lib", "/bin", "/sbin"};
     for (const char *folder : system)
         if (StartsWithFolder(path, folder))
             return true;
@@ -40,7 +40,8 @@ bool IsSystemFolder(const std::string &path) {
 }
 
 bool IsUserVolume(const TMountPoint &m) {
-    if (StartsWithFolder(m.Path, "/media") || StartsWithFolder(m.Path, "/run/media") || StartsWithFolder(m.Path, "/mnt"))
+    if (StartsWithFolder(m.Path, "/media") || StartsWithFolder(m.Path, "/run/media") ||
+        StartsWithFolder(m.Path, "/mnt"))
         return true;
     static const char *const network[] = {"nfs", "nfs4", "cifs", "smb3", "sshfs", "fuse.sshfs"};
     if (std::find(std::begin(network), std::end(network), m.Type) != std::end(network))
@@ -83,8 +84,6 @@ std::vector<std::string> SelectDriveRoots(const std::vector<TMountPoint> &mounts
     return roots;
 }
 
-std::vector<std::string> DriveRoots() {
-    return SelectDriveRoots(ReadMountTable(), QDir::homePath().toStdString());
-}
+std::vector<std::string> DriveRoots() { return SelectDriveRoots(ReadMountTable(), QDir::homePath().toStdString()); }
 
 } // namespace platform

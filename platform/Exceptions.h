@@ -32,12 +32,11 @@ private:
     int m_lastError;
 };
 
-#define MURALTO_EXCEPTION(Name, Base, Code)                                             \
-    class Name : public Base {                                                          \
-    public:                                                                             \
-        explicit Name(std::string message, int lastError = Code)                        \
-            : Base(std::move(message), lastError) {}                                    \
-        const char *ClassName() const noexcept override { return #Name; }               \
+#define MURALTO_EXCEPTION(Name, Base, Code)                                                                            \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        explicit Name(std::string message, int lastError = Code) : Base(std::move(message), lastError) {}              \
+        const char *ClassName() const noexcept override { return #Name; }                                              \
     };
 
 // The silent exception: the application's handler never reports it.

@@ -48,8 +48,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
                 Invalid(format);
             out += std::to_string(arg.Number());
             break;
-        default:
-            Invalid(format);
+        default: Invalid(format);
         }
     }
     return out;

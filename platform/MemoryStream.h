@@ -9,7 +9,10 @@ namespace platform {
 
 class TMemoryStream {
 public:
-    void Clear() { m_data.clear(); m_position = 0; }
+    void Clear() {
+        m_data.clear();
+        m_position = 0;
+    }
     std::size_t Size() const { return m_data.size(); }
     std::size_t Position() const { return m_position; }
     void SetPosition(std::size_t position) { m_position = position > m_data.size() ? m_data.size() : position; }
@@ -20,7 +23,7 @@ public:
     const std::uint8_t *Memory() const { return m_data.data(); }
     const std::vector<std::uint8_t> &Bytes() const { return m_data; }
 
-    void LoadFromFile(const std::string &path);  // raises EFOpenError
+    void LoadFromFile(const std::string &path);     // raises EFOpenError
     void SaveToFile(const std::string &path) const; // raises EFCreateError; writes a temporary file and renames it
 
 private:

@@ -49,7 +49,8 @@ QThread::Priority ToQt(TThreadPriority p) {
 
 } // namespace
 
-TThread::TThread(bool createSuspended) : m_worker(std::make_unique<Worker>(this)), m_context(std::make_unique<QObject>()) {
+TThread::TThread(bool createSuspended)
+    : m_worker(std::make_unique<Worker>(this)), m_context(std::make_unique<QObject>()) {
     if (!createSuspended)
         Start();
 }

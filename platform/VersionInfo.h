@@ -11,7 +11,7 @@
 namespace platform {
 
 struct VersionResource {
-    std::string fileVersion;                            // e.g. "2.0.3.10"
+    std::string fileVersion;                                                  // e.g. "2.0.3.10"
     std::map<std::string, std::map<std::string, std::string>> stringFileInfo; // block -> key -> value
 };
 

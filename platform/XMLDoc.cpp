@@ -25,9 +25,7 @@ namespace {
 
 const xmlChar *X(const std::string &text) { return reinterpret_cast<const xmlChar *>(text.c_str()); }
 
-std::string S(const xmlChar *text) {
-    return text ? std::string(reinterpret_cast<const char *>(text)) : std::string();
-}
+std::string S(const xmlChar *text) { return text ? std::string(reinterpret_cast<const char *>(text)) : std::string(); }
 
 // Takes over a string that libxml2 allocated.
 std::string Owned(xmlChar *text) {
@@ -111,8 +109,8 @@ xmlDoc *Parse(std::string_view text, const std::string &url) {
         xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
         if (!ctxt)
             throw EOutOfResources("Out of memory");
-        doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()),
-                                url.empty() ? nullptr : url.c_str(), nullptr, kParseOptions);
+        doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), url.empty() ? nullptr : url.c_str(),
+                                nullptr, kParseOptions);
         if (doc && !ctxt->wellFormed) {
             xmlFreeDoc(doc);
             doc = nullptr;
@@ -120,8 +118,7 @@ xmlDoc *Parse(std::string_view text, const std::string &url) {
         xmlFreeParserCtxt(ctxt);
     }
     if (!doc)
-        throw EDOMParseError(errors.first.empty() ? std::string("The document is not well-formed XML")
-                                                  : errors.first);
+        throw EDOMParseError(errors.first.empty() ? std::string("The document is not well-formed XML") : errors.first);
     if (!xmlDocGetRootElement(doc)) {
         xmlFreeDoc(doc);
         throw EDOMParseError("The document has no root element");
@@ -186,8 +183,7 @@ std::vector<std::string> ItemTexts(IXMLNodeCollection &list, std::size_t maxItem
 
 // ---------------------------------------------------------------- TXMLDocument
 
-TXMLDocument::TXMLDocument(Private, xmlDoc *doc, std::string fileName)
-    : m_doc(doc), m_fileName(std::move(fileName)) {}
+TXMLDocument::TXMLDocument(Private, xmlDoc *doc, std::string fileName) : m_doc(doc), m_fileName(std::move(fileName)) {}
 
 TXMLDocument::~TXMLDocument() { xmlFreeDoc(m_doc); }
 
@@ -222,9 +218,7 @@ std::string TXMLDocument::SaveToXML() const {
     return text;
 }
 
-void TXMLDocument::SaveToFile(const std::string &fileName) const {
-    WriteFileAtomically(fileName, SaveToXML());
-}
+void TXMLDocument::SaveToFile(const std::string &fileName) const { WriteFileAtomically(fileName, SaveToXML()); }
 
 TXMLDocument::ItemIndex &TXMLDocument::IndexOf(xmlNode *parent, const std::string &itemTag) {
     const auto [it, made] = m_itemIndexes.try_emplace({parent, itemTag});
@@ -309,9 +303,7 @@ std::string TXMLNode::XML() const {
     return markup;
 }
 
-bool TXMLNode::HasAttribute(const std::string &name) const {
-    return xmlHasNsProp(m_node, X(name), nullptr) != nullptr;
-}
+bool TXMLNode::HasAttribute(const std::string &name) const { return xmlHasNsProp(m_node, X(name), nullptr) != nullptr; }
 
 std::string TXMLNode::Attribute(const std::string &name) {
     if (!HasAttribute(name)) {
@@ -336,9 +328,7 @@ std::shared_ptr<IXMLNode> TXMLNode::ChildNode(const std::string &name) {
 
 std::string TXMLNode::ChildText(const std::string &name) { return ChildNode(name)->Text(); }
 
-void TXMLNode::SetChildText(const std::string &name, const std::string &value) {
-    ChildNode(name)->SetText(value);
-}
+void TXMLNode::SetChildText(const std::string &name, const std::string &value) { ChildNode(name)->SetText(value); }
 
 std::shared_ptr<IXMLNode> TXMLNode::Bind(xmlNode *node) const {
     const std::string name = QualifiedName(node);
@@ -362,6 +352,8 @@ std::shared_ptr<IXMLNode> TXMLNodeCollection::Item(int index) {
     throw EListError(Format("List index out of bounds (%d)", {index}));
 }
 
-std::shared_ptr<IXMLNode> TXMLNodeCollection::Add() { return Bind(OwnerDocument()->AppendElement(Handle(), m_itemTag)); }
+std::shared_ptr<IXMLNode> TXMLNodeCollection::Add() {
+    return Bind(OwnerDocument()->AppendElement(Handle(), m_itemTag));
+}
 
 } // namespace platform

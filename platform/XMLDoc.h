@@ -95,8 +95,7 @@ public:
     // Reads and parses a file. A file that is missing, unreadable, larger than
     // maxSize bytes or not well-formed fails with EDOMParseError carrying the
     // reason.
-    static std::shared_ptr<TXMLDocument> LoadFromFile(const std::string &fileName,
-                                                      std::size_t maxSize = SIZE_MAX);
+    static std::shared_ptr<TXMLDocument> LoadFromFile(const std::string &fileName, std::size_t maxSize = SIZE_MAX);
     static std::shared_ptr<TXMLDocument> LoadFromXML(std::string_view text, std::size_t maxSize = SIZE_MAX);
 
     // The file the document was loaded from ("" for a text).
@@ -163,16 +162,14 @@ public:
 
     // Makes a node object of class T for `node` and runs its hook.
     template <class T>
-    static std::shared_ptr<IXMLNode> Create(const std::shared_ptr<TXMLDocument> &document,
-                                            xmlNode *node) {
+    static std::shared_ptr<IXMLNode> Create(const std::shared_ptr<TXMLDocument> &document, xmlNode *node) {
         auto bound = std::make_shared<T>(document, node);
         bound->AfterConstruction();
         return bound;
     }
 
 protected:
-    using NodeFactory = std::shared_ptr<IXMLNode> (*)(const std::shared_ptr<TXMLDocument> &,
-                                                      xmlNode *);
+    using NodeFactory = std::shared_ptr<IXMLNode> (*)(const std::shared_ptr<TXMLDocument> &, xmlNode *);
 
     template <class T>
     void RegisterChildNode(const std::string &tagName) {

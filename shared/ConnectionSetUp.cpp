@@ -22,9 +22,7 @@ bool TConnectionSetUp::ClientInUse() const { return m_http.Busy(); }
 
 void TConnectionSetUp::TestOnline() {
     switch (m_cfg.ConType) {
-    case 0:
-        Connected = false;
-        break;
+    case 0: Connected = false; break;
     case 1:
         Connected = false;
         m_dialUp.GetActiveConnections();
@@ -39,8 +37,7 @@ void TConnectionSetUp::TestOnline() {
             m_ipWatch.SetActive(true);
         Connected = m_ipWatch.IsOnline();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -63,26 +60,20 @@ void TConnectionSetUp::SiteSetUp() {
 
 bool TConnectionSetUp::SetUpForType() {
     switch (m_cfg.ConType) {
-    case 0:
-        return false;
+    case 0: return false;
     case 1:
         m_dialUp.GetActiveConnections();
         m_http.SetRecvBufferSize(DialUpBuffer);
         m_http.SetSendBufferSize(DialUpBuffer);
         break;
-    case 2:
-        ProxySetUp(LocalNetworkBuffer);
-        break;
-    case 3:
-        ProxySetUp(DialUpBuffer);
-        break;
+    case 2: ProxySetUp(LocalNetworkBuffer); break;
+    case 3: ProxySetUp(DialUpBuffer); break;
     case 4:
         SiteSetUp();
         m_http.SetRecvBufferSize(HighSpeedBuffer);
         m_http.SetSendBufferSize(HighSpeedBuffer);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }

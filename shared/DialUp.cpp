@@ -140,8 +140,8 @@ std::int32_t TDialUp::GetActiveConnections() {
         RasGetConnectStatusA(connection.hrasconn, status);
         const std::string text = StatusText(status.rasconnstate, status.dwError);
         if (OnActiveConnection)
-            OnActiveConnection(this, connection.hrasconn, status, text, connection.szEntryName,
-                               connection.szDeviceType, connection.szDeviceName);
+            OnActiveConnection(this, connection.hrasconn, status, text, connection.szEntryName, connection.szDeviceType,
+                               connection.szDeviceName);
     }
     return 0;
 }
@@ -194,7 +194,9 @@ std::string TDialUp::TableText(std::int32_t State, std::int32_t Error, TLanguage
     return language == Czech ? it->second.czech : language == Portuguese ? it->second.portuguese : it->second.english;
 }
 
-std::string TDialUp::StatusTextEnglish(std::int32_t State, std::int32_t Error) { return TableText(State, Error, English); }
+std::string TDialUp::StatusTextEnglish(std::int32_t State, std::int32_t Error) {
+    return TableText(State, Error, English);
+}
 
 std::string TDialUp::StatusTextCzech(std::int32_t State, std::int32_t Error) { return TableText(State, Error, Czech); }
 

@@ -22,10 +22,9 @@ class TDialUp;
 enum TDialMode { dmAsync, dmSync };
 enum TLanguage { English, Czech, Portuguese };
 
-using TOnActiveConn =
-    std::function<void(TDialUp *Sender, std::int32_t Handle, platform::TRasConnStatusA Status,
-                       const std::string &StatusString, const std::string &EntryName, const std::string &DeviceType,
-                       const std::string &DeviceName)>;
+using TOnActiveConn = std::function<void(TDialUp *Sender, std::int32_t Handle, platform::TRasConnStatusA Status,
+                                         const std::string &StatusString, const std::string &EntryName,
+                                         const std::string &DeviceType, const std::string &DeviceName)>;
 using TOnNotConn = std::function<void(TDialUp *Sender, std::int32_t ErrorCode, const std::string &ErrorMessage)>;
 using TOnAsyncEvent =
     std::function<void(TDialUp *Sender, std::int32_t State, std::int32_t Error, const std::string &MessageText)>;

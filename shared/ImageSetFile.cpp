@@ -13,9 +13,7 @@ using namespace platform;
 
 namespace {
 
-[[noreturn]] void FailOpen(const std::string &path, int err) {
-    throw FileOpenError(path, err);
-}
+[[noreturn]] void FailOpen(const std::string &path, int err) { throw FileOpenError(path, err); }
 
 std::string ReadAll(const std::string &path) {
     std::string bytes;

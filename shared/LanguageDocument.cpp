@@ -26,7 +26,9 @@ void TXMLMainType::AfterConstruction() {
 std::string TXMLMainType::Get_Caption() { return Attribute("caption"); }
 std::shared_ptr<IXMLMenuType> TXMLMainType::Get_Menu() { return ChildAs<IXMLMenuType>("menu"); }
 std::shared_ptr<IXMLMenupopupType> TXMLMainType::Get_Menupopup() { return ChildAs<IXMLMenupopupType>("menupopup"); }
-std::shared_ptr<IXMLToolbar_hintType> TXMLMainType::Get_Toolbar_hint() { return ChildAs<IXMLToolbar_hintType>("toolbar_hint"); }
+std::shared_ptr<IXMLToolbar_hintType> TXMLMainType::Get_Toolbar_hint() {
+    return ChildAs<IXMLToolbar_hintType>("toolbar_hint");
+}
 std::shared_ptr<IXMLTextlinesType> TXMLMainType::Get_Textlines() { return ChildAs<IXMLTextlinesType>("textlines"); }
 std::shared_ptr<IXMLSetupType> TXMLMainType::Get_Setup() { return ChildAs<IXMLSetupType>("setup"); }
 std::shared_ptr<IXMLImg_popupType> TXMLMainType::Get_Img_popup() { return ChildAs<IXMLImg_popupType>("img_popup"); }
@@ -72,15 +74,21 @@ void TXMLSetupType::AfterConstruction() {
 }
 
 std::string TXMLSetupType::Get_Caption() { return Attribute("caption"); }
-std::shared_ptr<IXMLMail_dressType> TXMLSetupType::Get_Mail_dress() { return ChildAs<IXMLMail_dressType>("mail_dress"); }
+std::shared_ptr<IXMLMail_dressType> TXMLSetupType::Get_Mail_dress() {
+    return ChildAs<IXMLMail_dressType>("mail_dress");
+}
 std::shared_ptr<IXMLUpdateType> TXMLSetupType::Get_Update() { return ChildAs<IXMLUpdateType>("update"); }
 std::shared_ptr<IXMLOrderType> TXMLSetupType::Get_Order() { return ChildAs<IXMLOrderType>("order"); }
 std::shared_ptr<IXMLConnType> TXMLSetupType::Get_Conn() { return ChildAs<IXMLConnType>("conn"); }
 std::shared_ptr<IXMLAutosetType> TXMLSetupType::Get_Autoset() { return ChildAs<IXMLAutosetType>("autoset"); }
 std::shared_ptr<IXMLIp_PortType> TXMLSetupType::Get_Ip_Port() { return ChildAs<IXMLIp_PortType>("ip_Port"); }
 std::shared_ptr<IXMLDldtypeType> TXMLSetupType::Get_Dldtype() { return ChildAs<IXMLDldtypeType>("dldtype"); }
-std::shared_ptr<IXMLDldpriorityType> TXMLSetupType::Get_Dldpriority() { return ChildAs<IXMLDldpriorityType>("dldpriority"); }
-std::shared_ptr<IXMLImgdefaultType> TXMLSetupType::Get_Imgdefault() { return ChildAs<IXMLImgdefaultType>("imgdefault"); }
+std::shared_ptr<IXMLDldpriorityType> TXMLSetupType::Get_Dldpriority() {
+    return ChildAs<IXMLDldpriorityType>("dldpriority");
+}
+std::shared_ptr<IXMLImgdefaultType> TXMLSetupType::Get_Imgdefault() {
+    return ChildAs<IXMLImgdefaultType>("imgdefault");
+}
 std::shared_ptr<IXMLThemeType> TXMLSetupType::Get_Theme() { return ChildAs<IXMLThemeType>("theme"); }
 std::shared_ptr<IXMLActivateType> TXMLSetupType::Get_Activate() { return ChildAs<IXMLActivateType>("activate"); }
 std::shared_ptr<IXMLLangType> TXMLSetupType::Get_Lang() { return ChildAs<IXMLLangType>("lang"); }
@@ -90,9 +98,7 @@ void TXMLSetupType::Set_Caption(const std::string &Value) { SetAttribute("captio
 
 // ------------------------------------------------------------- TXMLAboutType
 
-void TXMLAboutType::AfterConstruction() {
-    RegisterChildNode<TXMLCopyrightType>("copyright");
-}
+void TXMLAboutType::AfterConstruction() { RegisterChildNode<TXMLCopyrightType>("copyright"); }
 
 std::shared_ptr<IXMLCopyrightType> TXMLAboutType::Get_Copyright() { return ChildAs<IXMLCopyrightType>("copyright"); }
 
@@ -111,10 +117,14 @@ void TXMLImgshareType::AfterConstruction() {
 std::string TXMLImgshareType::Get_Caption() { return Attribute("caption"); }
 std::shared_ptr<IXMLFilenameType> TXMLImgshareType::Get_Filename() { return ChildAs<IXMLFilenameType>("filename"); }
 std::shared_ptr<IXMLCategoryType> TXMLImgshareType::Get_Category() { return ChildAs<IXMLCategoryType>("category"); }
-std::shared_ptr<IXMLMail_dressType> TXMLImgshareType::Get_Mail_dress() { return ChildAs<IXMLMail_dressType>("mail_dress"); }
+std::shared_ptr<IXMLMail_dressType> TXMLImgshareType::Get_Mail_dress() {
+    return ChildAs<IXMLMail_dressType>("mail_dress");
+}
 std::shared_ptr<IXMLMessageType> TXMLImgshareType::Get_Message() { return ChildAs<IXMLMessageType>("message"); }
 std::shared_ptr<IXMLBtn_sendType> TXMLImgshareType::Get_Btn_send() { return ChildAs<IXMLBtn_sendType>("btn_send"); }
-std::shared_ptr<IXMLBtn_CancelType> TXMLImgshareType::Get_Btn_Cancel() { return ChildAs<IXMLBtn_CancelType>("btn_Cancel"); }
+std::shared_ptr<IXMLBtn_CancelType> TXMLImgshareType::Get_Btn_Cancel() {
+    return ChildAs<IXMLBtn_CancelType>("btn_Cancel");
+}
 std::shared_ptr<IXMLStatusType> TXMLImgshareType::Get_Status() { return ChildAs<IXMLStatusType>("status"); }
 void TXMLImgshareType::Set_Caption(const std::string &Value) { SetAttribute("caption", Value); }
 
@@ -138,24 +148,53 @@ void TXMLAgentType::AfterConstruction() {
 }
 
 std::string TXMLAgentType::Get_Caption() { return Attribute("caption"); }
-std::shared_ptr<IXMLAgent_headlineType> TXMLAgentType::Get_Agent_headline() { return ChildAs<IXMLAgent_headlineType>("agent_headline"); }
-std::shared_ptr<IXMLAgent_popupType> TXMLAgentType::Get_Agent_popup() { return ChildAs<IXMLAgent_popupType>("agent_popup"); }
-std::shared_ptr<IXMLAgent_connType> TXMLAgentType::Get_Agent_conn() { return ChildAs<IXMLAgent_connType>("agent_conn"); }
-std::shared_ptr<IXMLAgent_scheduleType> TXMLAgentType::Get_Agent_schedule() { return ChildAs<IXMLAgent_scheduleType>("agent_schedule"); }
-std::shared_ptr<IXMLAgent_orderType> TXMLAgentType::Get_Agent_order() { return ChildAs<IXMLAgent_orderType>("agent_order"); }
-std::shared_ptr<IXMLAgent_last_timeType> TXMLAgentType::Get_Agent_last_time() { return ChildAs<IXMLAgent_last_timeType>("agent_last_time"); }
-std::shared_ptr<IXMLAgent_imgcurrentType> TXMLAgentType::Get_Agent_imgcurrent() { return ChildAs<IXMLAgent_imgcurrentType>("agent_imgcurrent"); }
-std::shared_ptr<IXMLAgent_imgcountType> TXMLAgentType::Get_Agent_imgcount() { return ChildAs<IXMLAgent_imgcountType>("agent_imgcount"); }
-std::shared_ptr<IXMLAgent_fileType> TXMLAgentType::Get_Agent_file() { return ChildAs<IXMLAgent_fileType>("agent_file"); }
-std::shared_ptr<IXMLAgent_priorityType> TXMLAgentType::Get_Agent_priority() { return ChildAs<IXMLAgent_priorityType>("agent_priority"); }
-std::shared_ptr<IXMLAgent_minimizeType> TXMLAgentType::Get_Agent_minimize() { return ChildAs<IXMLAgent_minimizeType>("agent_minimize"); }
-std::shared_ptr<IXMLAgent_cancelType> TXMLAgentType::Get_Agent_cancel() { return ChildAs<IXMLAgent_cancelType>("agent_cancel"); }
-std::shared_ptr<IXMLAgent_exitType> TXMLAgentType::Get_Agent_exit() { return ChildAs<IXMLAgent_exitType>("agent_exit"); }
-std::shared_ptr<IXMLAgent_textType> TXMLAgentType::Get_Agent_text() { return ChildAs<IXMLAgent_textType>("agent_text"); }
+std::shared_ptr<IXMLAgent_headlineType> TXMLAgentType::Get_Agent_headline() {
+    return ChildAs<IXMLAgent_headlineType>("agent_headline");
+}
+std::shared_ptr<IXMLAgent_popupType> TXMLAgentType::Get_Agent_popup() {
+    return ChildAs<IXMLAgent_popupType>("agent_popup");
+}
+std::shared_ptr<IXMLAgent_connType> TXMLAgentType::Get_Agent_conn() {
+    return ChildAs<IXMLAgent_connType>("agent_conn");
+}
+std::shared_ptr<IXMLAgent_scheduleType> TXMLAgentType::Get_Agent_schedule() {
+    return ChildAs<IXMLAgent_scheduleType>("agent_schedule");
+}
+std::shared_ptr<IXMLAgent_orderType> TXMLAgentType::Get_Agent_order() {
+    return ChildAs<IXMLAgent_orderType>("agent_order");
+}
+std::shared_ptr<IXMLAgent_last_timeType> TXMLAgentType::Get_Agent_last_time() {
+    return ChildAs<IXMLAgent_last_timeType>("agent_last_time");
+}
+std::shared_ptr<IXMLAgent_imgcurrentType> TXMLAgentType::Get_Agent_imgcurrent() {
+    return ChildAs<IXMLAgent_imgcurrentType>("agent_imgcurrent");
+}
+std::shared_ptr<IXMLAgent_imgcountType> TXMLAgentType::Get_Agent_imgcount() {
+    return ChildAs<IXMLAgent_imgcountType>("agent_imgcount");
+}
+std::shared_ptr<IXMLAgent_fileType> TXMLAgentType::Get_Agent_file() {
+    return ChildAs<IXMLAgent_fileType>("agent_file");
+}
+std::shared_ptr<IXMLAgent_priorityType> TXMLAgentType::Get_Agent_priority() {
+    return ChildAs<IXMLAgent_priorityType>("agent_priority");
+}
+std::shared_ptr<IXMLAgent_minimizeType> TXMLAgentType::Get_Agent_minimize() {
+    return ChildAs<IXMLAgent_minimizeType>("agent_minimize");
+}
+std::shared_ptr<IXMLAgent_cancelType> TXMLAgentType::Get_Agent_cancel() {
+    return ChildAs<IXMLAgent_cancelType>("agent_cancel");
+}
+std::shared_ptr<IXMLAgent_exitType> TXMLAgentType::Get_Agent_exit() {
+    return ChildAs<IXMLAgent_exitType>("agent_exit");
+}
+std::shared_ptr<IXMLAgent_textType> TXMLAgentType::Get_Agent_text() {
+    return ChildAs<IXMLAgent_textType>("agent_text");
+}
 void TXMLAgentType::Set_Caption(const std::string &Value) { SetAttribute("caption", Value); }
 
 // ------------------------------------------------------------------ the loader
 
 std::shared_ptr<IXMLApplangType> LoadLanguageDocument(const std::string &FileName) {
-    return platform::TXMLDocument::LoadFromFile(FileName, MaxLanguageDocumentSize)->GetDocBinding<TXMLApplangType>("applang");
+    return platform::TXMLDocument::LoadFromFile(FileName, MaxLanguageDocumentSize)
+        ->GetDocBinding<TXMLApplangType>("applang");
 }

@@ -169,50 +169,176 @@ public:
 
 // --------------------------------------------------------------------- classes
 
-class TXMLFileType : public xml_binding::TCaptionList<IXMLFileType, xml_binding::kCaptionUpper> { public: using TCaptionList::TCaptionList; };
-class TXMLBrowserType : public xml_binding::TCaptionList<IXMLBrowserType, xml_binding::kCaption> { public: using TCaptionList::TCaptionList; };
-class TXMLHelpType : public xml_binding::TCaptionList<IXMLHelpType, xml_binding::kCaption> { public: using TCaptionList::TCaptionList; };
-class TXMLUpdateType : public xml_binding::TCaptionList<IXMLUpdateType, xml_binding::kCaption> { public: using TCaptionList::TCaptionList; };
-class TXMLOrderType : public xml_binding::TCaptionList<IXMLOrderType, xml_binding::kCaption> { public: using TCaptionList::TCaptionList; };
-class TXMLConnType : public xml_binding::TCaptionList<IXMLConnType, xml_binding::kCaption> { public: using TCaptionList::TCaptionList; };
-class TXMLDldpriorityType : public xml_binding::TCaptionList<IXMLDldpriorityType, xml_binding::kCaption> { public: using TCaptionList::TCaptionList; };
-class TXMLMenupopupType : public xml_binding::TLineList<IXMLMenupopupType> { public: using TLineList::TLineList; };
-class TXMLToolbar_hintType : public xml_binding::TLineList<IXMLToolbar_hintType> { public: using TLineList::TLineList; };
-class TXMLTextlinesType : public xml_binding::TLineList<IXMLTextlinesType> { public: using TLineList::TLineList; };
-class TXMLAgent_popupType : public xml_binding::TLineList<IXMLAgent_popupType> { public: using TLineList::TLineList; };
-class TXMLAgent_textType : public xml_binding::TLineList<IXMLAgent_textType> { public: using TLineList::TLineList; };
+class TXMLFileType : public xml_binding::TCaptionList<IXMLFileType, xml_binding::kCaptionUpper> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLBrowserType : public xml_binding::TCaptionList<IXMLBrowserType, xml_binding::kCaption> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLHelpType : public xml_binding::TCaptionList<IXMLHelpType, xml_binding::kCaption> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLUpdateType : public xml_binding::TCaptionList<IXMLUpdateType, xml_binding::kCaption> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLOrderType : public xml_binding::TCaptionList<IXMLOrderType, xml_binding::kCaption> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLConnType : public xml_binding::TCaptionList<IXMLConnType, xml_binding::kCaption> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLDldpriorityType : public xml_binding::TCaptionList<IXMLDldpriorityType, xml_binding::kCaption> {
+public:
+    using TCaptionList::TCaptionList;
+};
+class TXMLMenupopupType : public xml_binding::TLineList<IXMLMenupopupType> {
+public:
+    using TLineList::TLineList;
+};
+class TXMLToolbar_hintType : public xml_binding::TLineList<IXMLToolbar_hintType> {
+public:
+    using TLineList::TLineList;
+};
+class TXMLTextlinesType : public xml_binding::TLineList<IXMLTextlinesType> {
+public:
+    using TLineList::TLineList;
+};
+class TXMLAgent_popupType : public xml_binding::TLineList<IXMLAgent_popupType> {
+public:
+    using TLineList::TLineList;
+};
+class TXMLAgent_textType : public xml_binding::TLineList<IXMLAgent_textType> {
+public:
+    using TLineList::TLineList;
+};
 
-class TXMLMail_dressType : public xml_binding::TCaptionElement<IXMLMail_dressType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAutosetType : public xml_binding::TCaptionElement<IXMLAutosetType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLIp_PortType : public xml_binding::TCaptionElement<IXMLIp_PortType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLDldtypeType : public xml_binding::TCaptionElement<IXMLDldtypeType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLImgdefaultType : public xml_binding::TCaptionElement<IXMLImgdefaultType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLThemeType : public xml_binding::TCaptionElement<IXMLThemeType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLActivateType : public xml_binding::TCaptionElement<IXMLActivateType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLLangType : public xml_binding::TCaptionElement<IXMLLangType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLBtnokType : public xml_binding::TCaptionElement<IXMLBtnokType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLBtncancelType : public xml_binding::TCaptionElement<IXMLBtncancelType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLImg_popupType : public xml_binding::TCaptionElement<IXMLImg_popupType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLFilenameType : public xml_binding::TCaptionElement<IXMLFilenameType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLCategoryType : public xml_binding::TCaptionElement<IXMLCategoryType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLMessageType : public xml_binding::TCaptionElement<IXMLMessageType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLBtn_sendType : public xml_binding::TCaptionElement<IXMLBtn_sendType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLBtn_CancelType : public xml_binding::TCaptionElement<IXMLBtn_CancelType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_headlineType : public xml_binding::TCaptionElement<IXMLAgent_headlineType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_connType : public xml_binding::TCaptionElement<IXMLAgent_connType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_scheduleType : public xml_binding::TCaptionElement<IXMLAgent_scheduleType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_orderType : public xml_binding::TCaptionElement<IXMLAgent_orderType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_last_timeType : public xml_binding::TCaptionElement<IXMLAgent_last_timeType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_imgcurrentType : public xml_binding::TCaptionElement<IXMLAgent_imgcurrentType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_imgcountType : public xml_binding::TCaptionElement<IXMLAgent_imgcountType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_fileType : public xml_binding::TCaptionElement<IXMLAgent_fileType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_priorityType : public xml_binding::TCaptionElement<IXMLAgent_priorityType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_minimizeType : public xml_binding::TCaptionElement<IXMLAgent_minimizeType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_cancelType : public xml_binding::TCaptionElement<IXMLAgent_cancelType> { public: using TCaptionElement::TCaptionElement; };
-class TXMLAgent_exitType : public xml_binding::TCaptionElement<IXMLAgent_exitType> { public: using TCaptionElement::TCaptionElement; };
+class TXMLMail_dressType : public xml_binding::TCaptionElement<IXMLMail_dressType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAutosetType : public xml_binding::TCaptionElement<IXMLAutosetType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLIp_PortType : public xml_binding::TCaptionElement<IXMLIp_PortType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLDldtypeType : public xml_binding::TCaptionElement<IXMLDldtypeType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLImgdefaultType : public xml_binding::TCaptionElement<IXMLImgdefaultType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLThemeType : public xml_binding::TCaptionElement<IXMLThemeType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLActivateType : public xml_binding::TCaptionElement<IXMLActivateType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLLangType : public xml_binding::TCaptionElement<IXMLLangType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLBtnokType : public xml_binding::TCaptionElement<IXMLBtnokType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLBtncancelType : public xml_binding::TCaptionElement<IXMLBtncancelType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLImg_popupType : public xml_binding::TCaptionElement<IXMLImg_popupType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLFilenameType : public xml_binding::TCaptionElement<IXMLFilenameType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLCategoryType : public xml_binding::TCaptionElement<IXMLCategoryType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLMessageType : public xml_binding::TCaptionElement<IXMLMessageType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLBtn_sendType : public xml_binding::TCaptionElement<IXMLBtn_sendType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLBtn_CancelType : public xml_binding::TCaptionElement<IXMLBtn_CancelType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_headlineType : public xml_binding::TCaptionElement<IXMLAgent_headlineType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_connType : public xml_binding::TCaptionElement<IXMLAgent_connType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_scheduleType : public xml_binding::TCaptionElement<IXMLAgent_scheduleType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_orderType : public xml_binding::TCaptionElement<IXMLAgent_orderType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_last_timeType : public xml_binding::TCaptionElement<IXMLAgent_last_timeType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_imgcurrentType : public xml_binding::TCaptionElement<IXMLAgent_imgcurrentType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_imgcountType : public xml_binding::TCaptionElement<IXMLAgent_imgcountType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_fileType : public xml_binding::TCaptionElement<IXMLAgent_fileType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_priorityType : public xml_binding::TCaptionElement<IXMLAgent_priorityType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_minimizeType : public xml_binding::TCaptionElement<IXMLAgent_minimizeType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_cancelType : public xml_binding::TCaptionElement<IXMLAgent_cancelType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
+class TXMLAgent_exitType : public xml_binding::TCaptionElement<IXMLAgent_exitType> {
+public:
+    using TCaptionElement::TCaptionElement;
+};
 
-class TXMLCopyrightType : public xml_binding::TTextElement<IXMLCopyrightType> { public: using TTextElement::TTextElement; };
-class TXMLStatusType : public xml_binding::TTextElement<IXMLStatusType> { public: using TTextElement::TTextElement; };
+class TXMLCopyrightType : public xml_binding::TTextElement<IXMLCopyrightType> {
+public:
+    using TTextElement::TTextElement;
+};
+class TXMLStatusType : public xml_binding::TTextElement<IXMLStatusType> {
+public:
+    using TTextElement::TTextElement;
+};
 
 class TXMLApplangType : public platform::TXMLNode, public IXMLApplangType {
 public:

@@ -20,9 +20,8 @@ int FindLocalEntry(const std::vector<std::string> &images, int from) {
 int PositionOf(const std::vector<std::string> &images, const std::string &text) {
     const auto same = [&text](const std::string &entry) {
         return entry.size() == text.size() &&
-               std::equal(entry.begin(), entry.end(), text.begin(), [](unsigned char a, unsigned char b) {
-                   return std::tolower(a) == std::tolower(b);
-               });
+               std::equal(entry.begin(), entry.end(), text.begin(),
+                          [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
     };
     const auto found = std::find_if(images.begin(), images.end(), same);
     return found == images.end() ? -1 : static_cast<int>(found - images.begin());

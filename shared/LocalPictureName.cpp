@@ -23,8 +23,8 @@ bool IsRefusedPictureName(const std::string &folder, const std::string &name) {
     if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return true;
     const std::string lower = LowerCase(name);
-    for (const char *own : {"muralto.xml", "wallpaper.bmp", "muralto.hlp", "muralto", "trayvo", "muralto.exe",
-                            "trayvo.exe"})
+    for (const char *own :
+         {"muralto.xml", "wallpaper.bmp", "muralto.hlp", "muralto", "trayvo", "muralto.exe", "trayvo.exe"})
         if (lower == own)
             return true;
     if ((lower.rfind("lang", 0) == 0 && EndsWith(lower, ".xml")) || EndsWith(lower, ".mrl"))

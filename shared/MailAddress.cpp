@@ -13,10 +13,8 @@ bool IsForbidden(unsigned char c) {
     case '>':
     case ',':
     case ';':
-    case '|':
-        return true;
-    default:
-        return false;
+    case '|': return true;
+    default: return false;
     }
 }
 

@@ -14,7 +14,6 @@ public:
     enum class TAfterFailure { Stop, PauseFirst, NextPassAtOnce };
 
 protected:
-
     void Execute() final;
 
     // One pass; false when the thread was told to stop during it.

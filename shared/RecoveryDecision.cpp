@@ -24,12 +24,10 @@ TRecoveryStep DecideRecovery(TJobErrorKind kind, const TRecoveryState &state) {
         if (state.useDefaultImage && state.haveDefaultImage && !state.defaultTried)
             return TRecoveryStep::rsDefaultPicture;
         return TRecoveryStep::rsReport;
-    case TJobErrorKind::jeSocket:
-        return state.localSearched ? TRecoveryStep::rsReport : TRecoveryStep::rsLocalPicture;
+    case TJobErrorKind::jeSocket: return state.localSearched ? TRecoveryStep::rsReport : TRecoveryStep::rsLocalPicture;
     case TJobErrorKind::jeFOpen:
         return state.nextTries < state.entries ? TRecoveryStep::rsNextPicture : TRecoveryStep::rsReport;
-    case TJobErrorKind::jeOther:
-        break;
+    case TJobErrorKind::jeOther: break;
     }
     return TRecoveryStep::rsReport;
 }

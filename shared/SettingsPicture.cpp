@@ -25,4 +25,3 @@ void RemoveReplacedPicture(const std::string &file, const std::string &oldFile) 
         return;
     std::remove(oldFile.c_str());
 }
-

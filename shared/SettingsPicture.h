@@ -21,4 +21,3 @@ void FetchSettingsPicture(platform::TIdHTTP &http, platform::TMemoryStream &stre
 // Nothing happens for an empty old name or one that ends in a separator (the
 // bare program folder when the earlier settings named no picture).
 void RemoveReplacedPicture(const std::string &file, const std::string &oldFile);
-

@@ -13,9 +13,9 @@ class QLabel;
 class QMenu;
 class QWidget;
 
-bool SetTranslatedText(QLabel *label, const std::string &text);          // as plain text
+bool SetTranslatedText(QLabel *label, const std::string &text); // as plain text
 bool SetTranslatedText(QAbstractButton *button, const std::string &text);
 bool SetTranslatedText(QAction *action, const std::string &text);
-bool SetTranslatedText(QMenu *menu, const std::string &text);            // the title
-bool SetTranslatedText(QGroupBox *box, const std::string &text);         // the title
-bool SetTranslatedTitle(QWidget *window, const std::string &text);       // the window caption
+bool SetTranslatedText(QMenu *menu, const std::string &text);      // the title
+bool SetTranslatedText(QGroupBox *box, const std::string &text);   // the title
+bool SetTranslatedTitle(QWidget *window, const std::string &text); // the window caption

@@ -54,8 +54,7 @@ void TAboutBox::SetSiteDress(const std::string &address) { platform::SetPlainTex
 void TAboutBox::SetCopyright(const std::string &text) { platform::SetPlainText(ui->Copyright, text); }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == ui->MailDress)
             platform::Guarded(watched, [&] { MailDressClick(watched); });
         else if (watched == ui->SiteDress)

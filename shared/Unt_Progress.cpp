@@ -2,9 +2,9 @@
 
 #include "ui_Unt_Progress.h"
 
-#include "platform/picture/JPEGImage.h"
-#include "platform/net/IdHTTP.h"
 #include "platform/gui/Application.h"
+#include "platform/net/IdHTTP.h"
+#include "platform/picture/JPEGImage.h"
 
 #include <QCloseEvent>
 
@@ -53,7 +53,9 @@ void TFormProgress::Btn_CancelClick(QObject *) {
 
 void TFormProgress::SetMax(std::int64_t max) { ProgBar->setMaximum(Clamp(max)); }
 std::int64_t TFormProgress::Max() const { return ProgBar->maximum(); }
-void TFormProgress::SetPosition(std::int64_t position) { ProgBar->setValue(std::min(Clamp(position), ProgBar->maximum())); }
+void TFormProgress::SetPosition(std::int64_t position) {
+    ProgBar->setValue(std::min(Clamp(position), ProgBar->maximum()));
+}
 std::int64_t TFormProgress::Position() const { return ProgBar->value(); }
 
 void TFormProgress::Dock(QWidget *parent, int left, int top) {

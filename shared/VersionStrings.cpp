@@ -21,21 +21,21 @@ const char *const kCompany = "Quendrix\xC2\xAE";
 void RegisterProgramVersion(const std::string &description, const std::string &fileName) {
     // The registered block must outlive every query: it lives until the end.
     static std::unique_ptr<platform::VersionResource> resource;
-    auto block = std::make_unique<platform::VersionResource>(platform::VersionResource{
-        kFileVersion,
-        {{"041604E4",
-          {
-              {"CompanyName", kCompany},
-              {"FileDescription", description},
-              {"FileVersion", kFileVersion},
-              {"InternalName", fileName},
-              {"LegalCopyright", kCompany},
-              {"LegalTrademarks", kCompany},
-              {"OriginalFilename", fileName},
-              {"ProductName", "Muralto"},
-              {"ProductVersion", "2.0"},
-              {"Comments", ""},
-          }}}});
+    auto block =
+        std::make_unique<platform::VersionResource>(platform::VersionResource{kFileVersion,
+                                                                              {{"041604E4",
+                                                                                {
+                                                                                    {"CompanyName", kCompany},
+                                                                                    {"FileDescription", description},
+                                                                                    {"FileVersion", kFileVersion},
+                                                                                    {"InternalName", fileName},
+                                                                                    {"LegalCopyright", kCompany},
+                                                                                    {"LegalTrademarks", kCompany},
+                                                                                    {"OriginalFilename", fileName},
+                                                                                    {"ProductName", "Muralto"},
+                                                                                    {"ProductVersion", "2.0"},
+                                                                                    {"Comments", ""},
+                                                                                }}}});
     platform::RegisterVersionResource(block.get());
     resource = std::move(block);
 }
@@ -47,11 +47,11 @@ void ReadVersionStrings(const std::string &versionWord) {
     const auto info = platform::TVersionInfo::GetFileVersionInfo(program);
     if (!info)
         return;
-    std::array<std::string *, 10> fields = {
-        &FileDescriptor.CompanyName,      &FileDescriptor.FileDescription, &FileDescriptor.FileVersion,
-        &FileDescriptor.InternalName,     &FileDescriptor.LegalCopyright,  &FileDescriptor.LegalTradeMarks,
-        &FileDescriptor.OriginalFileName, &FileDescriptor.ProductName,     &FileDescriptor.ProductVersion,
-        &FileDescriptor.Comments};
+    std::array<std::string *, 10> fields = {&FileDescriptor.CompanyName,      &FileDescriptor.FileDescription,
+                                            &FileDescriptor.FileVersion,      &FileDescriptor.InternalName,
+                                            &FileDescriptor.LegalCopyright,   &FileDescriptor.LegalTradeMarks,
+                                            &FileDescriptor.OriginalFileName, &FileDescriptor.ProductName,
+                                            &FileDescriptor.ProductVersion,   &FileDescriptor.Comments};
     for (std::size_t i = 0; i < VersionKeys.size(); ++i) {
         const std::string value =
             info->VerQueryValue(std::string("\\StringFileInfo\\041604E4\\") + VersionKeys[i]).value_or("");

@@ -52,14 +52,9 @@ TPictureKind PictureKindOfEnding(const std::string &path) {
 
 bool DecodePicture(TPictureKind kind, const std::uint8_t *data, std::size_t size, platform::TBitmap &work) {
     switch (kind) {
-    case TPictureKind::pkJPEG:
-        platform::DecodeJPEG(data, size, work);
-        return true;
-    case TPictureKind::pkBitmap:
-        work.LoadFromMemory(data, size);
-        return true;
-    case TPictureKind::pkNone:
-        break;
+    case TPictureKind::pkJPEG: platform::DecodeJPEG(data, size, work); return true;
+    case TPictureKind::pkBitmap: work.LoadFromMemory(data, size); return true;
+    case TPictureKind::pkNone: break;
     }
     return false;
 }

@@ -16,8 +16,8 @@ namespace {
 
 enum TypeIndex { tiString, tiInteger, tiBoolean, tiCurrency, tiDate, tiDateTime, tiFloat, tiTime, tiNone };
 
-constexpr std::array<std::string_view, 8> TypeNames = {"String", "Integer", "Boolean", "Currency",
-                                                       "Date",   "DateTime", "Float",  "Time"};
+constexpr std::array<std::string_view, 8> TypeNames = {"String", "Integer",  "Boolean", "Currency",
+                                                       "Date",   "DateTime", "Float",   "Time"};
 
 TypeIndex TypeOf(const std::string &name) {
     for (std::size_t i = 0; i < TypeNames.size(); ++i)

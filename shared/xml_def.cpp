@@ -45,9 +45,7 @@ std::string TXMLSystargetsType::Get_Netfile() { return ChildText("netfile"); }
 std::string TXMLSystargetsType::Get_Homeurl() { return ChildText("homeurl"); }
 std::string TXMLSystargetsType::Get_Mailto() { return ChildText("mailto"); }
 
-std::shared_ptr<IXMLMailprotType> TXMLSystargetsType::Get_Mailprot() {
-    return ChildAs<IXMLMailprotType>("mailprot");
-}
+std::shared_ptr<IXMLMailprotType> TXMLSystargetsType::Get_Mailprot() { return ChildAs<IXMLMailprotType>("mailprot"); }
 
 std::string TXMLSystargetsType::Get_Defaultimage() { return ChildText("defaultimage"); }
 std::string TXMLSystargetsType::Get_Downloadpic() { return ChildText("downloadpic"); }
@@ -85,9 +83,11 @@ void TXMLThemesType::Set_Document(const std::string &Value) { SetChildText("docu
 // ------------------------------------------------------------------ the loader
 
 std::shared_ptr<IXMLMuraltoType> LoadSettingsDocument(const std::string &FileName) {
-    return platform::TXMLDocument::LoadFromFile(FileName, MaxSettingsDocumentSize)->GetDocBinding<TXMLMuraltoType>("muralto");
+    return platform::TXMLDocument::LoadFromFile(FileName, MaxSettingsDocumentSize)
+        ->GetDocBinding<TXMLMuraltoType>("muralto");
 }
 
 std::shared_ptr<IXMLMuraltoType> LoadSettingsXML(std::string_view text) {
-    return platform::TXMLDocument::LoadFromXML(text, MaxSettingsDocumentSize)->GetDocBinding<TXMLMuraltoType>("muralto");
+    return platform::TXMLDocument::LoadFromXML(text, MaxSettingsDocumentSize)
+        ->GetDocBinding<TXMLMuraltoType>("muralto");
 }

@@ -80,9 +80,9 @@ std::string FreshCopy(const std::string &bitmapFile) {
     fs::create_directories(folder, ec);
     if (ec)
         return {};
-    const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const fs::path fresh = folder / ("wallpaper-" + std::to_string(stamp) + ".bmp");
     fs::create_hard_link(bitmapFile, fresh, ec);
     if (ec) {
@@ -161,9 +161,7 @@ public:
     std::string Key() const override { return "kde"; }
 
 protected:
-    bool Apply(const std::string &file) override {
-        return RunTool({"plasma-apply-wallpaperimage", file}).Succeeded();
-    }
+    bool Apply(const std::string &file) override { return RunTool({"plasma-apply-wallpaperimage", file}).Succeeded(); }
 };
 
 // XFCE keeps one picture per monitor and workspace: every one is set.
@@ -203,9 +201,7 @@ public:
     std::string Key() const override { return m_key; }
 
 protected:
-    bool Apply(const std::string &file) override {
-        return RunTool({m_program, "--set-wallpaper=" + file}).Succeeded();
-    }
+    bool Apply(const std::string &file) override { return RunTool({m_program, "--set-wallpaper=" + file}).Succeeded(); }
 
 private:
     std::string m_key;
@@ -234,7 +230,9 @@ class X11Backend : public IDesktopWallpaper {
 public:
     std::string Key() const override { return "x11"; }
     bool SetWallpaper(const std::string &bitmapFile) override { return SetX11RootPicture(bitmapFile); }
-    bool SetWallpaperPicture(const std::string &, const TBitmap &picture) override { return SetX11RootPicture(picture); }
+    bool SetWallpaperPicture(const std::string &, const TBitmap &picture) override {
+        return SetX11RootPicture(picture);
+    }
     std::unique_ptr<IWallpaperHandOver> HandOver(const std::string &, const TBitmap &picture) override;
 };
 
@@ -363,7 +361,8 @@ bool SetDesktopWallpaper(const std::string &bitmapFile) {
 
 bool SetDesktopWallpaper(const std::string &bitmapFile, const TBitmap &picture) {
     try {
-        return CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))->SetWallpaperPicture(bitmapFile, picture);
+        return CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))
+            ->SetWallpaperPicture(bitmapFile, picture);
     } catch (const std::exception &) {
         return false;
     }

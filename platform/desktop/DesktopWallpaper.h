@@ -38,7 +38,9 @@ public:
     virtual bool SetWallpaper(const std::string &bitmapFile) = 0;
     // The same, given also the picture the file holds: a backend that draws
     // the picture itself takes it from memory instead of reading the file again.
-    virtual bool SetWallpaperPicture(const std::string &bitmapFile, const TBitmap &) { return SetWallpaper(bitmapFile); }
+    virtual bool SetWallpaperPicture(const std::string &bitmapFile, const TBitmap &) {
+        return SetWallpaper(bitmapFile);
+    }
     // The same in two steps; the backend and the picture must outlive the
     // hand-over. By default all is done by Show().
     virtual std::unique_ptr<IWallpaperHandOver> HandOver(const std::string &bitmapFile, const TBitmap &picture);

@@ -85,9 +85,7 @@ __extension__ using Wide = unsigned __int128;
 struct Mean {
     std::uint64_t multiplier = 0;
     std::uint64_t half = 0;
-    static Mean For(std::uint64_t n) {
-        return {static_cast<std::uint64_t>(((Wide(1) << 63) + n - 1) / n), n / 2};
-    }
+    static Mean For(std::uint64_t n) { return {static_cast<std::uint64_t>(((Wide(1) << 63) + n - 1) / n), n / 2}; }
     unsigned Of(std::uint64_t sum) const { return static_cast<unsigned>((Wide(sum + half) * multiplier) >> 63); }
 };
 
@@ -97,8 +95,8 @@ struct Mean {
 // picture rows of one screen row are then added up column by column in one
 // pass over memory, then the columns of each screen pixel.
 void Scale(const TBitmap &picture, XImage *image, int width, int height, const Visual *visual) {
-    const double scale = std::max(static_cast<double>(width) / picture.Width(),
-                                  static_cast<double>(height) / picture.Height());
+    const double scale =
+        std::max(static_cast<double>(width) / picture.Width(), static_cast<double>(height) / picture.Height());
     const Spans xs = SpansOf(width, picture.Width(), scale);
     const Spans ys = SpansOf(height, picture.Height(), scale);
     const std::array<unsigned long, 256> red = ChannelTable(visual->red_mask);
@@ -142,7 +140,8 @@ void Scale(const TBitmap &picture, XImage *image, int width, int height, const V
                 sums[i] += p[i];
         }
         const std::vector<Mean> &means = meansOf(rows);
-        auto *row = reinterpret_cast<std::uint32_t *>(image->data + static_cast<std::size_t>(dy) * image->bytes_per_line);
+        auto *row =
+            reinterpret_cast<std::uint32_t *>(image->data + static_cast<std::size_t>(dy) * image->bytes_per_line);
         for (int dx = 0; dx < width; ++dx) {
             const std::size_t at = static_cast<std::size_t>(dx);
             const std::uint32_t *c = sums + static_cast<std::size_t>(xs.first[at]) * 3;
@@ -176,8 +175,9 @@ public:
                                   static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!m_image)
             return;
-        m_info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(height),
-                              IPC_CREAT | 0600);
+        m_info.shmid =
+            shmget(IPC_PRIVATE, static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(height),
+                   IPC_CREAT | 0600);
         void *memory = m_info.shmid >= 0 ? shmat(m_info.shmid, nullptr, 0) : reinterpret_cast<void *>(-1);
         if (memory == reinterpret_cast<void *>(-1)) {
             if (m_info.shmid >= 0)
@@ -332,13 +332,13 @@ TX11RootPicture::TX11RootPicture(const TBitmap &picture) : m_impl(std::make_uniq
     if (d.screen.visual->c_class != TrueColor && d.screen.visual->c_class != DirectColor)
         return;
     try {
-        d.shared = std::make_unique<SharedImage>(d.display, d.screen.visual, d.screen.depth, d.screen.width,
-                                                 d.screen.height);
+        d.shared =
+            std::make_unique<SharedImage>(d.display, d.screen.visual, d.screen.depth, d.screen.width, d.screen.height);
         d.image = d.shared->Image();
         if (!d.image) {
-            d.image = XCreateImage(d.display, d.screen.visual, static_cast<unsigned>(d.screen.depth), ZPixmap, 0,
-                                   nullptr, static_cast<unsigned>(d.screen.width),
-                                   static_cast<unsigned>(d.screen.height), 32, 0);
+            d.image =
+                XCreateImage(d.display, d.screen.visual, static_cast<unsigned>(d.screen.depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(d.screen.width), static_cast<unsigned>(d.screen.height), 32, 0);
             if (d.image) {
                 d.pixels.resize(static_cast<std::size_t>(d.image->bytes_per_line) *
                                 static_cast<std::size_t>(d.screen.height));
@@ -365,7 +365,8 @@ void TX11RootPicture::Scale() noexcept {
         // The shared segment's pages are taken in one call, not one fault
         // each as the scale first writes them; where the system cannot, the
         // faults take them.
-        ::madvise(d.image->data, static_cast<std::size_t>(d.image->bytes_per_line) * static_cast<std::size_t>(d.screen.height),
+        ::madvise(d.image->data,
+                  static_cast<std::size_t>(d.image->bytes_per_line) * static_cast<std::size_t>(d.screen.height),
                   MADV_POPULATE_WRITE);
     }
     try {

@@ -73,8 +73,8 @@ private:
     std::string m_helpFile;
     int m_hintHidePause = 2500;
     bool m_terminated = false;
-    bool m_running = false;  // inside the loop of Run
-    int m_handlerDepth = 0;  // events of the main thread being delivered, nested
+    bool m_running = false; // inside the loop of Run
+    int m_handlerDepth = 0; // events of the main thread being delivered, nested
     ExceptionHandler m_onException;
     std::function<void()> m_onEndRequest;
     CommitDataHandler m_onCommitData;

@@ -157,7 +157,12 @@ void TCheckListBox::SortItems() {
     if (count() < 2)
         return;
     // Each text's sort key is made once; the sort then compares keys.
-    struct Entry { QCollatorSortKey key; QString text; Qt::CheckState state; int from; };
+    struct Entry {
+        QCollatorSortKey key;
+        QString text;
+        Qt::CheckState state;
+        int from;
+    };
     const int selected = ItemIndex();
     std::vector<Entry> entries;
     entries.reserve(static_cast<std::size_t>(count()));

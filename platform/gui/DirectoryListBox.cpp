@@ -13,9 +13,8 @@ constexpr int Indent = 2; // blanks per level
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent) {
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        SetDirectory(item->data(PathRole).toString().toStdString());
-    });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { SetDirectory(item->data(PathRole).toString().toStdString()); });
 }
 
 void TDirectoryListBox::SetDirectory(const std::string &path) {

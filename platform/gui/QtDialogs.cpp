@@ -29,21 +29,40 @@ public:
     int MessageDlg(const std::string &text, TMsgDlgType type, unsigned buttons) override {
         QMessageBox box(QApplication::activeWindow());
         switch (type) {
-        case TMsgDlgType::mtWarning: box.setIcon(QMessageBox::Warning); box.setWindowTitle("Aviso"); break;
-        case TMsgDlgType::mtError: box.setIcon(QMessageBox::Critical); box.setWindowTitle("Erro"); break;
-        case TMsgDlgType::mtInformation: box.setIcon(QMessageBox::Information); box.setWindowTitle("Informação"); break;
-        case TMsgDlgType::mtConfirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle("Confirmação"); break;
+        case TMsgDlgType::mtWarning:
+            box.setIcon(QMessageBox::Warning);
+            box.setWindowTitle("Aviso");
+            break;
+        case TMsgDlgType::mtError:
+            box.setIcon(QMessageBox::Critical);
+            box.setWindowTitle("Erro");
+            break;
+        case TMsgDlgType::mtInformation:
+            box.setIcon(QMessageBox::Information);
+            box.setWindowTitle("Informação");
+            break;
+        case TMsgDlgType::mtConfirmation:
+            box.setIcon(QMessageBox::Question);
+            box.setWindowTitle("Confirmação");
+            break;
         case TMsgDlgType::mtCustom: box.setWindowTitle(QApplication::applicationName()); break;
         }
         // Message texts carry file names, site texts and language lines:
         // always plain text, with their CR line breaks shown as breaks.
         box.setTextFormat(Qt::PlainText);
         box.setText(DisplayText(text));
-        struct Entry { unsigned button; QMessageBox::StandardButton qt; int result; };
-        static const Entry entries[] = {
-            {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
-            {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
-            {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore}};
+        struct Entry {
+            unsigned button;
+            QMessageBox::StandardButton qt;
+            int result;
+        };
+        static const Entry entries[] = {{mbYes, QMessageBox::Yes, mrYes},
+                                        {mbNo, QMessageBox::No, mrNo},
+                                        {mbOK, QMessageBox::Ok, mrOk},
+                                        {mbCancel, QMessageBox::Cancel, mrCancel},
+                                        {mbAbort, QMessageBox::Abort, mrAbort},
+                                        {mbRetry, QMessageBox::Retry, mrRetry},
+                                        {mbIgnore, QMessageBox::Ignore, mrIgnore}};
         QMessageBox::StandardButtons set;
         for (const Entry &e : entries)
             if (buttons & e.button)
@@ -57,9 +76,9 @@ public:
     }
 
     std::optional<std::string> OpenFileName(const FileDialogOptions &o) override {
-        const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString::fromStdString(o.title),
-                                                          QString::fromStdString(o.initialDir.empty() ? o.fileName : o.initialDir),
-                                                          ToQtFilter(o.filter));
+        const QString name = QFileDialog::getOpenFileName(
+            QApplication::activeWindow(), QString::fromStdString(o.title),
+            QString::fromStdString(o.initialDir.empty() ? o.fileName : o.initialDir), ToQtFilter(o.filter));
         if (name.isEmpty())
             return std::nullopt;
         return name.toStdString();

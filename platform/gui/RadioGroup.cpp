@@ -87,15 +87,10 @@ bool TRadioGroup::eventFilter(QObject *watched, QEvent *event) {
         if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             switch (key->key()) {
             case Qt::Key_Up:
-            case Qt::Key_Left:
-                SelectNext(button, -1);
-                return true;
+            case Qt::Key_Left: SelectNext(button, -1); return true;
             case Qt::Key_Down:
-            case Qt::Key_Right:
-                SelectNext(button, 1);
-                return true;
-            default:
-                break;
+            case Qt::Key_Right: SelectNext(button, 1); return true;
+            default: break;
             }
         }
     }

@@ -54,7 +54,8 @@ TProxyAddress ParseProxyServer(const std::string &value, std::int32_t storedPort
         }
     } else if (const auto colon = value.find(':'); colon == std::string::npos) {
         // A number alone is a port; any other text alone is a host.
-        if (!value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        if (!value.empty() &&
+            std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); })) {
             host.clear();
             portText = value;
         }

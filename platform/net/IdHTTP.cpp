@@ -367,8 +367,10 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_handleRedirects ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(m_redirectMaximum));
-        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(std::clamp(m_recvBufferSize, 1024, CURL_MAX_READ_SIZE)));
-        curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(std::clamp(m_sendBufferSize, 16384, 2 * 1024 * 1024)));
+        curl_easy_setopt(e, CURLOPT_BUFFERSIZE,
+                         static_cast<long>(std::clamp(m_recvBufferSize, 1024, CURL_MAX_READ_SIZE)));
+        curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE,
+                         static_cast<long>(std::clamp(m_sendBufferSize, 16384, 2 * 1024 * 1024)));
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxDownloadSize));
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -461,24 +463,17 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
             throw EIdDownloadLimit("The reply is larger than " + std::to_string(m_maxDownloadSize) + " bytes.");
         }
         switch (result) {
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            throw EIdUnknownProtocol(text);
-        case CURLE_URL_MALFORMAT:
-            throw EIdInvalidRequest(text);
+        case CURLE_UNSUPPORTED_PROTOCOL: throw EIdUnknownProtocol(text);
+        case CURLE_URL_MALFORMAT: throw EIdInvalidRequest(text);
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            RaiseSocketError(WSAHOST_NOT_FOUND_CODE, text);
-        case CURLE_OPERATION_TIMEDOUT:
-            RaiseSocketError(WSAETIMEDOUT_CODE, text);
+        case CURLE_COULDNT_RESOLVE_PROXY: RaiseSocketError(WSAHOST_NOT_FOUND_CODE, text);
+        case CURLE_OPERATION_TIMEDOUT: RaiseSocketError(WSAETIMEDOUT_CODE, text);
         case CURLE_COULDNT_CONNECT:
             RaiseSocketError(osErrno ? LastErrorFromErrno(static_cast<int>(osErrno)) : WSAECONNREFUSED_CODE, text);
         case CURLE_GOT_NOTHING:
-        case CURLE_PARTIAL_FILE:
-            throw EIdConnClosedGracefully("Connection Closed Gracefully.");
-        case CURLE_TOO_MANY_REDIRECTS:
-            throw EIdProtocolReplyError(StatusOf(t.statusLine), text);
-        default:
-            RaiseSocketError(osErrno ? LastErrorFromErrno(static_cast<int>(osErrno)) : WSAECONNRESET_CODE, text);
+        case CURLE_PARTIAL_FILE: throw EIdConnClosedGracefully("Connection Closed Gracefully.");
+        case CURLE_TOO_MANY_REDIRECTS: throw EIdProtocolReplyError(StatusOf(t.statusLine), text);
+        default: RaiseSocketError(osErrno ? LastErrorFromErrno(static_cast<int>(osErrno)) : WSAECONNRESET_CODE, text);
         }
     }
 

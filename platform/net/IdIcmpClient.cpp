@@ -122,11 +122,12 @@ public:
             const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kEventPumpIntervalMs)));
             if (ready > 0) {
                 TReplyStatus reply;
-                const bool got = raw ? ReadRaw(fd, seq, reply) : ReadDatagram(fd, seq, (p.revents & POLLERR) != 0, reply);
+                const bool got =
+                    raw ? ReadRaw(fd, seq, reply) : ReadDatagram(fd, seq, (p.revents & POLLERR) != 0, reply);
                 if (got) {
-                    reply.MsRoundTripTime = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                 std::chrono::steady_clock::now() - start)
-                                                                 .count());
+                    reply.MsRoundTripTime = static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                            .count());
                     return reply;
                 }
             }

@@ -110,7 +110,8 @@ std::string MessageId(const std::string &fromAddress) {
     std::snprintf(id, sizeof id, "%016llx.%016llx", static_cast<unsigned long long>(a),
                   static_cast<unsigned long long>(b));
     const auto at = fromAddress.rfind('@');
-    const std::string domain = at == std::string::npos || at + 1 == fromAddress.size() ? "localhost" : fromAddress.substr(at + 1);
+    const std::string domain =
+        at == std::string::npos || at + 1 == fromAddress.size() ? "localhost" : fromAddress.substr(at + 1);
     std::string messageId = "<";
     messageId.append(id).append("@").append(domain).append(">");
     return messageId;

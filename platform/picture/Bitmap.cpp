@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <fcntl.h>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +26,7 @@ enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, B
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 
-[[noreturn]] void Invalid(const std::string &why) {
-    throw EInvalidGraphic("Bitmap image is not valid: " + why);
-}
+[[noreturn]] void Invalid(const std::string &why) { throw EInvalidGraphic("Bitmap image is not valid: " + why); }
 
 std::uint16_t U16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t *p) {
@@ -107,7 +105,7 @@ private:
     std::uint32_t m_compression = BI_RGB;
     std::uint32_t m_imageSize = 0;
     std::uint32_t m_colorsUsed = 0;
-    std::size_t m_afterHeader = 0; // first byte after the header and its masks
+    std::size_t m_afterHeader = 0;       // first byte after the header and its masks
     std::array<Channel, 3> m_channels{}; // red, green, blue
     std::vector<Rgb> m_palette;
 };
@@ -170,8 +168,7 @@ void BitmapReader::ReadHeaders() {
         m_colorsUsed = U32(h + 32);
         break;
     }
-    default:
-        Invalid("unknown header size");
+    default: Invalid("unknown header size");
     }
     m_afterHeader = kFileHeaderSize + m_headerSize;
 
@@ -183,14 +180,11 @@ void BitmapReader::ReadHeaders() {
     case 8:
     case 16:
     case 24:
-    case 32:
-        break;
-    default:
-        Invalid("unsupported number of bits per pixel");
+    case 32: break;
+    default: Invalid("unsupported number of bits per pixel");
     }
     switch (m_compression) {
-    case BI_RGB:
-        break;
+    case BI_RGB: break;
     case BI_RLE8:
         if (m_bitCount != 8)
             Invalid("RLE8 needs 8 bits per pixel");
@@ -204,8 +198,7 @@ void BitmapReader::ReadHeaders() {
         if (m_bitCount != 16 && m_bitCount != 32)
             Invalid("colour masks need 16 or 32 bits per pixel");
         break;
-    default:
-        Invalid("unsupported compression");
+    default: Invalid("unsupported compression");
     }
 
     if (m_height < 0) {
@@ -307,9 +300,7 @@ void BitmapReader::ReadRows(TBitmap &out) {
             }
             break;
         }
-        case 24:
-            std::memcpy(dst, src, static_cast<std::size_t>(w) * 3);
-            break;
+        case 24: std::memcpy(dst, src, static_cast<std::size_t>(w) * 3); break;
         case 16:
         case 32:
             for (int x = 0; x < w; ++x) {
@@ -470,9 +461,7 @@ TBitmap &TBitmap::operator=(TBitmap &&other) noexcept {
     return *this;
 }
 
-void TBitmap::LoadFromMemory(const std::uint8_t *data, std::size_t size) {
-    BitmapReader(data, size).Read(*this);
-}
+void TBitmap::LoadFromMemory(const std::uint8_t *data, std::size_t size) { BitmapReader(data, size).Read(*this); }
 
 void TBitmap::LoadFromStream(TMemoryStream &stream) {
     const std::size_t from = stream.Position();

@@ -72,10 +72,8 @@ bool IsCorruptData(int code) {
     case JWRN_HUFF_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
-    case JWRN_BOGUS_PROGRESSION:
-        return true;
-    default:
-        return false;
+    case JWRN_BOGUS_PROGRESSION: return true;
+    default: return false;
     }
 }
 
@@ -117,15 +115,10 @@ bool ReadHeader(Context &ctx, const std::uint8_t *data, std::size_t size) {
     switch (ctx.cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
-    case JCS_RGB:
-        ctx.cinfo.out_color_space = JCS_EXT_BGR;
-        break;
+    case JCS_RGB: ctx.cinfo.out_color_space = JCS_EXT_BGR; break;
     case JCS_CMYK:
-    case JCS_YCCK:
-        ctx.cinfo.out_color_space = JCS_CMYK;
-        break;
-    default:
-        FailWith(reinterpret_cast<j_common_ptr>(&ctx.cinfo), "Unsupported JPEG colour space");
+    case JCS_YCCK: ctx.cinfo.out_color_space = JCS_CMYK; break;
+    default: FailWith(reinterpret_cast<j_common_ptr>(&ctx.cinfo), "Unsupported JPEG colour space");
     }
     return true;
 }

@@ -216,9 +216,7 @@ TRegValue TRegistry::GetData(const std::string &name, std::size_t size) {
     return std::move(*value);
 }
 
-void TRegistry::ReadError(const std::string &name) {
-    throw ERegistryException("Invalid data type for '" + name + "'");
-}
+void TRegistry::ReadError(const std::string &name) { throw ERegistryException("Invalid data type for '" + name + "'"); }
 
 std::string TRegistry::ReadString(const std::string &name) {
     const int size = GetDataSize(name);
@@ -313,7 +311,8 @@ void TRegistry::Put(std::vector<std::pair<std::string, TRegValue>> values) {
 void TRegistry::Keep(const std::string &key, std::vector<std::pair<std::string, TRegValue>> values) {
     for (auto &entry : values) {
         const std::string &name = entry.first;
-        std::erase_if(m_pending, [&](const TPendingWrite &p) { return SameText(p.key, key) && SameText(p.name, name); });
+        std::erase_if(m_pending,
+                      [&](const TPendingWrite &p) { return SameText(p.key, key) && SameText(p.name, name); });
         m_pending.push_back({key, name, std::move(entry.second)});
     }
 }
@@ -379,12 +378,13 @@ void TRegistry::WriteDateTime(const std::string &name, TDateTime value) {
     PutData(name, {REG_BINARY, LittleEndianBytes(value)});
 }
 
-void TRegistry::WriteFloat(const std::string &name, double value) { PutData(name, {REG_BINARY, LittleEndianBytes(value)}); }
+void TRegistry::WriteFloat(const std::string &name, double value) {
+    PutData(name, {REG_BINARY, LittleEndianBytes(value)});
+}
 
 void TRegistry::WriteBinaryData(const std::string &name, const std::vector<std::uint8_t> &data) {
     PutData(name, {REG_BINARY, data});
 }
-
 
 void TRegistry::WriteTogether(const std::function<void()> &work) {
     m_together.emplace();

@@ -117,7 +117,7 @@ private:
 
     TRootKey m_root;
     std::unique_ptr<IRegistryStore> m_store;
-    std::string m_storeFile; // the file m_store has open
+    std::string m_storeFile;                 // the file m_store has open
     std::optional<std::string> m_currentKey; // full path with the root name, as stored
     std::string m_currentPath;
     // The key the last OpenKey could not open for another program's lock.

@@ -12,8 +12,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -48,10 +48,9 @@ bool IsBusy(int rc) {
     throw ERegistryException(message);
 }
 
-const char *const kSchema =
-    "CREATE TABLE IF NOT EXISTS reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
-    "CREATE TABLE IF NOT EXISTS reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
-    " type INTEGER, data BLOB, PRIMARY KEY(key, name));";
+const char *const kSchema = "CREATE TABLE IF NOT EXISTS reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
+                            "CREATE TABLE IF NOT EXISTS reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
+                            " type INTEGER, data BLOB, PRIMARY KEY(key, name));";
 
 std::string HomeFolder() {
     if (const char *home = std::getenv("HOME"); home && *home)
@@ -100,7 +99,8 @@ public:
     }
     std::string Text(int column) const {
         const auto *p = sqlite3_column_text(m_stmt, column);
-        return p ? std::string(reinterpret_cast<const char *>(p), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
+        return p ? std::string(reinterpret_cast<const char *>(p),
+                               static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column)))
                  : std::string();
     }
     std::vector<std::uint8_t> Blob(int column) const {
@@ -196,10 +196,15 @@ public:
             Transaction([&] {
                 AddKeyChain(key);
                 for (const auto &[name, value] : values) {
-                    Statement del(m_db, "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
+                    Statement del(m_db,
+                                  "DELETE FROM reg_value WHERE key = ?1 COLLATE NOCASE AND name = ?2 COLLATE NOCASE");
                     del.Bind(1, key).Bind(2, name).Step();
                     Statement ins(m_db, "INSERT INTO reg_value(key, name, type, data) VALUES(?1, ?2, ?3, ?4)");
-                    ins.Bind(1, key).Bind(2, name).Bind(3, static_cast<std::int64_t>(value.Type)).Bind(4, value.Data).Step();
+                    ins.Bind(1, key)
+                        .Bind(2, name)
+                        .Bind(3, static_cast<std::int64_t>(value.Type))
+                        .Bind(4, value.Data)
+                        .Step();
                 }
             });
         });
@@ -306,7 +311,8 @@ private:
     }
 
     bool TablesExist() {
-        Statement st(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('reg_key', 'reg_value')");
+        Statement st(m_db,
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('reg_key', 'reg_value')");
         return st.Step() && st.Int(0) == 2;
     }
 

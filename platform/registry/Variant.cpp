@@ -22,8 +22,8 @@ TVariant TVariant::FromDateTime(TDateTime value) {
 }
 
 TVarType TVariant::VarType() const {
-    static constexpr TVarType types[] = {TVarType::varEmpty,    TVarType::varString, TVarType::varInteger,
-                                         TVarType::varBoolean,  TVarType::varCurrency, TVarType::varDate,
+    static constexpr TVarType types[] = {TVarType::varEmpty,   TVarType::varString,   TVarType::varInteger,
+                                         TVarType::varBoolean, TVarType::varCurrency, TVarType::varDate,
                                          TVarType::varDouble};
     return types[m_value.index()];
 }

@@ -18,7 +18,7 @@ TEST(ShortenPathForDisplay, Cases) {
     const Case cases[] = {
         {"C:\\Fotos\\praia.jpg", "...:\\Fotos\\praia.jpg"},
         {"C:\\Meus documentos\\Imagens\\praia.jpg", "...:\\Meus documentos\\Imagens\\praia.jpg"}, // 36: not cut
-        {"C:\\Meus documentos\\Imagens\\praias.jpg", "...praias.jpg"},                          // 37
+        {"C:\\Meus documentos\\Imagens\\praias.jpg", "...praias.jpg"},                            // 37
         {"http://www.muralto.example/fotos/2024/praia.jpg", "...praia.jpg"},
         {"C:\\Meus documentos\\Imagens\\pasta\\fim\\", "..."},
         {"/home/usuario/Imagens/ferias/2024/praia.jpg", "...praia.jpg"},
@@ -27,8 +27,20 @@ TEST(ShortenPathForDisplay, Cases) {
         {"", "..."},
         {":\\x.jpg", "...:\\x.jpg"},
         // Characters, not bytes: 36 accented letters are not cut.
-        {"/" + [] { std::string s; for (int i = 0; i < 35; ++i) s += "é"; return s; }(),
-         ".../" + [] { std::string s; for (int i = 0; i < 35; ++i) s += "é"; return s; }()},
+        {"/" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 35; ++i)
+                     s += "é";
+                 return s;
+             }(),
+         ".../" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 35; ++i)
+                     s += "é";
+                 return s;
+             }()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ShortenPathForDisplay(c.in), c.out) << c.in;
@@ -53,8 +65,13 @@ TEST_F(AgentDisplayTest, ScheduleOrderAndConnectionTexts) {
         int value;
         std::string text; // empty: the label keeps what it showed
     };
-    const Case connections[] = {{0, "Sem conexão."}, {1, "DialUp (56.6Kbps)."}, {2, "Rede  (10 Mb)."},
-                                {3, "Proxy  (56.6Kbps)."}, {4, "Hight Speed (256Kbps +)"}, {5, ""}, {-1, ""}};
+    const Case connections[] = {{0, "Sem conexão."},
+                                {1, "DialUp (56.6Kbps)."},
+                                {2, "Rede  (10 Mb)."},
+                                {3, "Proxy  (56.6Kbps)."},
+                                {4, "Hight Speed (256Kbps +)"},
+                                {5, ""},
+                                {-1, ""}};
     for (const Case &c : connections) {
         f.ui->ConType->setText("before");
         f.Cfg.ConType = c.value;
@@ -62,8 +79,13 @@ TEST_F(AgentDisplayTest, ScheduleOrderAndConnectionTexts) {
         EXPECT_EQ(Text(f.ui->ConType), c.text.empty() ? "before" : c.text) << c.value;
     }
     f.Cfg.TimeLenght = 3;
-    const Case schedules[] = {{0, "Ao inciar."}, {1, "Diariamente."}, {2, "A cada 3 hora(s)."}, {3, "A cada semana."},
-                              {4, "A cada conexão."}, {5, ""}, {-2, ""}};
+    const Case schedules[] = {{0, "Ao inciar."},
+                              {1, "Diariamente."},
+                              {2, "A cada 3 hora(s)."},
+                              {3, "A cada semana."},
+                              {4, "A cada conexão."},
+                              {5, ""},
+                              {-2, ""}};
     for (const Case &c : schedules) {
         f.ui->Atualization->setText("before");
         f.Cfg.Action = c.value;
@@ -101,7 +123,8 @@ TEST_F(AgentDisplayTest, TrayHintIsAPlainToolTipThatBreaksNowhere) {
     f.UpdateDisplay();
     // Shown as plain text, which a tool tip breaks only at the text's own
     // line breaks: never inside the path.
-    EXPECT_EQ(f.TrayIcon->ToolTip(), QString::fromStdString("Arquivo em uso C:\\Meus documentos\\Imagens\\praias.jpg."));
+    EXPECT_EQ(f.TrayIcon->ToolTip(),
+              QString::fromStdString("Arquivo em uso C:\\Meus documentos\\Imagens\\praias.jpg."));
     EXPECT_FALSE(Qt::mightBeRichText(f.TrayIcon->ToolTip()));
 
     // A theme name that looks like markup is still shown as it is.

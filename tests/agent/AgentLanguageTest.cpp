@@ -42,9 +42,10 @@ protected:
 
 // An agent_text list of the built-in lines, with some replaced.
 std::string LanguageWithLines(const std::vector<std::string> &lines) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applang><agent caption=\"x\">"
-                      "<agent_popup><line>U</line><line>R</line><line>S</line><line>-</line><line>X</line></agent_popup>"
-                      "<agent_text>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applang><agent caption=\"x\">"
+        "<agent_popup><line>U</line><line>R</line><line>S</line><line>-</line><line>X</line></agent_popup>"
+        "<agent_text>";
     for (const std::string &line : lines)
         xml += "<line>" + line + "</line>";
     return xml + "</agent_text></agent></applang>";
@@ -57,10 +58,17 @@ TEST_F(AgentLanguageTest, CompleteFileSetsEveryText) {
     TMainForm &f = Start();
     EXPECT_TRUE(m_dialogs->boxes.empty());
     const std::pair<QWidget *, std::string> texts[] = {
-        {f.ui->Lbl_Headline, "Current settings"}, {f.ui->Lbl_Conn, "Connection:"},   {f.ui->Lbl_Atual, "Schedule:"},
-        {f.ui->Lbl_Order, "Order:"},               {f.ui->Lbl_LastUp, "Last change:"}, {f.ui->Lbl_Image, "Current picture:"},
-        {f.ui->Lbl_imagesCount, "Pictures:"},      {f.ui->Lbl_Priority, "Priority:"}, {f.ui->BtnMinimize, "&Minimize"},
-        {f.ui->BtnCancel, "&Cancel"},              {f.ui->BtnClose, "E&xit"},
+        {f.ui->Lbl_Headline, "Current settings"},
+        {f.ui->Lbl_Conn, "Connection:"},
+        {f.ui->Lbl_Atual, "Schedule:"},
+        {f.ui->Lbl_Order, "Order:"},
+        {f.ui->Lbl_LastUp, "Last change:"},
+        {f.ui->Lbl_Image, "Current picture:"},
+        {f.ui->Lbl_imagesCount, "Pictures:"},
+        {f.ui->Lbl_Priority, "Priority:"},
+        {f.ui->BtnMinimize, "&Minimize"},
+        {f.ui->BtnCancel, "&Cancel"},
+        {f.ui->BtnClose, "E&xit"},
     };
     for (const auto &[widget, text] : texts)
         EXPECT_EQ(Text(widget), text) << widget->objectName().toStdString();
@@ -163,10 +171,10 @@ TEST_F(AgentLanguageTest, TextsTheFileLacksOrGivesEmptyKeepTheBuiltInOnes) {
     std::vector<std::string> builtIn;
     const auto shown = [this](TMainForm &f) {
         std::vector<std::string> texts;
-        for (QWidget *w : std::initializer_list<QWidget *>{f.ui->Lbl_Headline, f.ui->Lbl_Conn, f.ui->Lbl_Atual,
-                                                           f.ui->Lbl_Order, f.ui->Lbl_LastUp, f.ui->Lbl_Image,
-                                                           f.ui->Lbl_imagesCount, f.ui->Lbl_Priority,
-                                                           f.ui->BtnMinimize, f.ui->BtnCancel, f.ui->BtnClose})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{f.ui->Lbl_Headline, f.ui->Lbl_Conn, f.ui->Lbl_Atual, f.ui->Lbl_Order,
+                                              f.ui->Lbl_LastUp, f.ui->Lbl_Image, f.ui->Lbl_imagesCount,
+                                              f.ui->Lbl_Priority, f.ui->BtnMinimize, f.ui->BtnCancel, f.ui->BtnClose})
             texts.push_back(Text(w));
         for (QAction *a : {f.ui->Atualizaragora, f.ui->Restaurar, f.ui->Sobre, f.ui->Sair})
             texts.push_back(a->text().toStdString());

@@ -27,7 +27,8 @@ protected:
         unsetenv("HTTP_PROXY");
         TActionManager::SetPassPauseForTesting(20);
         platform::SetDefaultWatchIntervalForTesting(10);
-        platform::SetLocalAddressSourceForTesting([this] { return m_online ? std::string("192.0.2.50") : std::string(); });
+        platform::SetLocalAddressSourceForTesting(
+            [this] { return m_online ? std::string("192.0.2.50") : std::string(); });
         Connected = false;
         Refreshed = false;
         OnConnectPending = true;

@@ -110,8 +110,8 @@ TEST_F(AgentProgressTest, EndOfATransferShowsTheTextOfItsStatus) {
         std::string path;
         std::string text;
     };
-    const Case cases[] = {{"/gone.jpg", "[Documento não localizado.]"}, {"/down.jpg", "[Serviço indisponível.]"},
-                          {"/ok.jpg", "before"}};
+    const Case cases[] = {
+        {"/gone.jpg", "[Documento não localizado.]"}, {"/down.jpg", "[Serviço indisponível.]"}, {"/ok.jpg", "before"}};
     for (const Case &c : cases) {
         form.ConStatus->SetPanelText(1, "before");
         try {

@@ -40,7 +40,8 @@ std::string AgentSiteSettings(const std::string &host, const std::string &versio
     };
     replace("<version>2.0.3.10</version>", "<version>" + version + "</version>");
     replace("  </systargets>", "    <hint>Nova versão|Baixar agora?</hint>\n    <installpack>" + installpack +
-                                   "</installpack>\n    <defaultimage>" + defaultImage + "</defaultimage>\n  </systargets>");
+                                   "</installpack>\n    <defaultimage>" + defaultImage +
+                                   "</defaultimage>\n  </systargets>");
     return xml;
 }
 
@@ -84,7 +85,8 @@ protected:
 TEST_F(AgentRefreshTest, RefreshReplacesTheSettingsAndFetchesThePictures) {
     const std::string served = AgentSiteSettings(m_site.HostPort(), "2.0.3.10");
     m_site.Serve("/download/muralto.xml", served, "text/xml");
-    TMainForm &form = StartWith(AgentSiteSettings(m_site.HostPort(), "2.0.3.10", SiteNames{.minibanner = "", .downloadpic = ""}));
+    TMainForm &form =
+        StartWith(AgentSiteSettings(m_site.HostPort(), "2.0.3.10", SiteNames{.minibanner = "", .downloadpic = ""}));
     form.RefreshSettings();
     EXPECT_EQ(Settings(), served);
     EXPECT_EQ(ReadFile(Folder() + "minibanner.gif"), GifBytes());
@@ -154,8 +156,7 @@ TEST_F(AgentRefreshTest, HostileNamesWriteAndDeleteNothingOfTheAgents) {
     SiteNames hostile;
     hostile.minibanner = "/x/muralto.xml";
     hostile.downloadpic = "/x/Trayvo";
-    const std::string served =
-        AgentSiteSettings(m_site.HostPort(), "2.0.3.10", hostile, "", "/etc/passwd");
+    const std::string served = AgentSiteSettings(m_site.HostPort(), "2.0.3.10", hostile, "", "/etc/passwd");
     m_site.Serve("/download/muralto.xml", served, "text/xml");
     m_site.Serve("/x/muralto.xml", "overwritten", "image/gif");
     m_site.Serve("/x/Trayvo", "overwritten", "image/gif");
@@ -242,7 +243,8 @@ TEST_F(AgentRefreshTest, YesOpensOnlyAWebInstaller) {
                           {"www.muralto.example/setup.exe", false}};
     TMainForm &form = StartWith(AgentSiteSettings(m_site.HostPort(), "2.0.3.10"));
     for (const Case &c : cases) {
-        m_site.Serve("/download/muralto.xml", AgentSiteSettings(m_site.HostPort(), "9.9", {}, c.installpack), "text/xml");
+        m_site.Serve("/download/muralto.xml", AgentSiteSettings(m_site.HostPort(), "9.9", {}, c.installpack),
+                     "text/xml");
         m_opener->spawns.clear();
         m_dialogs->Answer(mrYes);
         form.RefreshSettings();

@@ -31,12 +31,12 @@ struct StoredCase {
 TEST_F(AgentRegistryTest, DesignedLines) {
     // The agent's lines in order: no mail user, the resume position before the theme.
     const std::vector<std::string> expected = {
-        "cfg_Action|0|Integer",        "cfg_TimeLenght|0|Integer",    "cfg_Order|0|Integer",
-        "cfg_ProxyIP| |String",        "cfg_ProxyPort|0|Integer",     "cfg_CurrentIMG| |String",
-        "cfg_CurrentImgPos|0|Integer", "cfg_LastAplly|35065|DateTime", "cfg_FileInUse| |String",
-        "cfg_ConType|0|Integer",       "cfg_Activate|False|Boolean",  "cfg_UseDefaultImage|False|Boolean",
-        "cfg_IEProxyAuto|False|Boolean", "cfg_Silent|False|Boolean",  "cfg_Priority|0|Integer",
-        "cfg_LastImageError|0|Integer", "cfg_theme| |String",         "cfg_lang| |String"};
+        "cfg_Action|0|Integer",          "cfg_TimeLenght|0|Integer",     "cfg_Order|0|Integer",
+        "cfg_ProxyIP| |String",          "cfg_ProxyPort|0|Integer",      "cfg_CurrentIMG| |String",
+        "cfg_CurrentImgPos|0|Integer",   "cfg_LastAplly|35065|DateTime", "cfg_FileInUse| |String",
+        "cfg_ConType|0|Integer",         "cfg_Activate|False|Boolean",   "cfg_UseDefaultImage|False|Boolean",
+        "cfg_IEProxyAuto|False|Boolean", "cfg_Silent|False|Boolean",     "cfg_Priority|0|Integer",
+        "cfg_LastImageError|0|Integer",  "cfg_theme| |String",           "cfg_lang| |String"};
     EXPECT_EQ(TMainForm::DesignedRegistryLines(), expected);
 }
 
@@ -66,27 +66,45 @@ TEST_F(AgentRegistryTest, EmptyStoreStartsWithTheDefaults) {
 TEST_F(AgentRegistryTest, StoredValuesTable) {
     const TDateTime when = EncodeDateTime({2024, 3, 5, 13, 45, 10, 0});
     const StoredCase cases[] = {
-        {"action", [](TRegistry &r) { r.WriteInteger("cfg_Action", 4); }, [](const TConfig &c) { return c.Action == 4; }},
-        {"hours", [](TRegistry &r) { r.WriteInteger("cfg_TimeLenght", 3); }, [](const TConfig &c) { return c.TimeLenght == 3; }},
+        {"action", [](TRegistry &r) { r.WriteInteger("cfg_Action", 4); },
+         [](const TConfig &c) { return c.Action == 4; }},
+        {"hours", [](TRegistry &r) { r.WriteInteger("cfg_TimeLenght", 3); },
+         [](const TConfig &c) { return c.TimeLenght == 3; }},
         {"order", [](TRegistry &r) { r.WriteInteger("cfg_Order", 1); }, [](const TConfig &c) { return c.Order == 1; }},
-        {"proxy", [](TRegistry &r) { r.WriteString("cfg_ProxyIP", "10.0.0.1"); }, [](const TConfig &c) { return c.ProxyIP == "10.0.0.1"; }},
-        {"port", [](TRegistry &r) { r.WriteInteger("cfg_ProxyPort", 3128); }, [](const TConfig &c) { return c.ProxyPort == 3128; }},
-        {"current", [](TRegistry &r) { r.WriteString("cfg_CurrentIMG", "/a.jpg"); }, [](const TConfig &c) { return c.CurrentIMG == "/a.jpg"; }},
-        {"position", [](TRegistry &r) { r.WriteInteger("cfg_CurrentImgPos", 7); }, [](const TConfig &c) { return c.CurrentImgPos == 7; }},
-        {"last change", [&](TRegistry &r) { r.WriteDateTime("cfg_LastAplly", when); }, [&](const TConfig &c) { return c.LastAplly == when; }},
-        {"connection", [](TRegistry &r) { r.WriteInteger("cfg_ConType", 4); }, [](const TConfig &c) { return c.ConType == 4; }},
-        {"default picture", [](TRegistry &r) { r.WriteBool("cfg_UseDefaultImage", true); }, [](const TConfig &c) { return c.UseDefaultImage; }},
-        {"browser proxy", [](TRegistry &r) { r.WriteBool("cfg_IEProxyAuto", true); }, [](const TConfig &c) { return c.IEProxyAuto; }},
+        {"proxy", [](TRegistry &r) { r.WriteString("cfg_ProxyIP", "10.0.0.1"); },
+         [](const TConfig &c) { return c.ProxyIP == "10.0.0.1"; }},
+        {"port", [](TRegistry &r) { r.WriteInteger("cfg_ProxyPort", 3128); },
+         [](const TConfig &c) { return c.ProxyPort == 3128; }},
+        {"current", [](TRegistry &r) { r.WriteString("cfg_CurrentIMG", "/a.jpg"); },
+         [](const TConfig &c) { return c.CurrentIMG == "/a.jpg"; }},
+        {"position", [](TRegistry &r) { r.WriteInteger("cfg_CurrentImgPos", 7); },
+         [](const TConfig &c) { return c.CurrentImgPos == 7; }},
+        {"last change", [&](TRegistry &r) { r.WriteDateTime("cfg_LastAplly", when); },
+         [&](const TConfig &c) { return c.LastAplly == when; }},
+        {"connection", [](TRegistry &r) { r.WriteInteger("cfg_ConType", 4); },
+         [](const TConfig &c) { return c.ConType == 4; }},
+        {"default picture", [](TRegistry &r) { r.WriteBool("cfg_UseDefaultImage", true); },
+         [](const TConfig &c) { return c.UseDefaultImage; }},
+        {"browser proxy", [](TRegistry &r) { r.WriteBool("cfg_IEProxyAuto", true); },
+         [](const TConfig &c) { return c.IEProxyAuto; }},
         {"silent", [](TRegistry &r) { r.WriteBool("cfg_Silent", true); }, [](const TConfig &c) { return c.Silent; }},
-        {"priority", [](TRegistry &r) { r.WriteInteger("cfg_Priority", 2); }, [](const TConfig &c) { return c.Priority == 2; }},
-        {"priority low 16 bits", [](TRegistry &r) { r.WriteInteger("cfg_Priority", 70000); }, [](const TConfig &c) { return c.Priority == 4464; }},
-        {"resume position ignored", [](TRegistry &r) { r.WriteInteger("cfg_LastImageError", 5); }, [](const TConfig &c) { return c.LastImageError == -1; }},
-        {"theme", [](TRegistry &r) { r.WriteString("cfg_theme", "Natureza"); }, [](const TConfig &c) { return c.Theme == "Natureza"; }},
+        {"priority", [](TRegistry &r) { r.WriteInteger("cfg_Priority", 2); },
+         [](const TConfig &c) { return c.Priority == 2; }},
+        {"priority low 16 bits", [](TRegistry &r) { r.WriteInteger("cfg_Priority", 70000); },
+         [](const TConfig &c) { return c.Priority == 4464; }},
+        {"resume position ignored", [](TRegistry &r) { r.WriteInteger("cfg_LastImageError", 5); },
+         [](const TConfig &c) { return c.LastImageError == -1; }},
+        {"theme", [](TRegistry &r) { r.WriteString("cfg_theme", "Natureza"); },
+         [](const TConfig &c) { return c.Theme == "Natureza"; }},
         // Another kind than the line's: the default stays.
-        {"action as text", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); }, [](const TConfig &c) { return c.Action == 0; }},
-        {"switch as text", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); }, [](const TConfig &c) { return !c.Silent; }},
-        {"date as number", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); }, [](const TConfig &c) { return c.LastAplly == 0.0; }},
-        {"text as number", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); }, [](const TConfig &c) { return c.Theme.empty(); }},
+        {"action as text", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); },
+         [](const TConfig &c) { return c.Action == 0; }},
+        {"switch as text", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); },
+         [](const TConfig &c) { return !c.Silent; }},
+        {"date as number", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); },
+         [](const TConfig &c) { return c.LastAplly == 0.0; }},
+        {"text as number", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); },
+         [](const TConfig &c) { return c.Theme.empty(); }},
     };
     for (const StoredCase &k : cases) {
         testing_support::ScopedConfigHome home;
@@ -203,7 +221,8 @@ TEST_F(AgentRegistryTest, AStoreLockedAtStartRunsNoRuleOnDefaults) {
     EXPECT_FALSE(form.ActionManager && form.ActionManager->Started());
     EXPECT_FALSE(form.WinRegistry.HasPendingWrites());
     lock.Release();
-    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT hex(data) FROM reg_value WHERE name = 'cfg_Action'"), "02000000");
+    EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT hex(data) FROM reg_value WHERE name = 'cfg_Action'"),
+              "02000000");
 }
 
 TEST_F(AgentRegistryTest, WritesBackKeptWhileTheStoreIsLocked) {

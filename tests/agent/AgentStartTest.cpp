@@ -1,5 +1,5 @@
-#include "tests/support/AboutBoxIcon.h"
 #include "tests/agent/AgentTestBase.h"
+#include "tests/support/AboutBoxIcon.h"
 
 #include "agent/ActionManager.h"
 #include "agent/AgentVersion.h"
@@ -55,13 +55,20 @@ const SetCase kSetCases[] = {
      {"C:\\a.jpg", "D:\\x&y.jpg"},
      {{"MenuItem_0", "C:\\a.jpg", "C:\\a.jpg"}, {"MenuItem_2", "D:\\x&&y.jpg", "D:\\x&y.jpg"}},
      false},
-    {"StarIsAnOrdinaryCharacter", "1|/home/u/a*b.jpg\n", {"/home/u/a*b.jpg"}, {{"MenuItem_0", "/home/u/a*b.jpg", "/home/u/a*b.jpg"}}, false},
+    {"StarIsAnOrdinaryCharacter",
+     "1|/home/u/a*b.jpg\n",
+     {"/home/u/a*b.jpg"},
+     {{"MenuItem_0", "/home/u/a*b.jpg", "/home/u/a*b.jpg"}},
+     false},
     {"AllUnchecked", "0|C:\\a.jpg\r\n0|C:\\b.jpg\r\n", {}, {}, false},
     {"Empty", "", {}, {}, false},
     {"Missing", std::nullopt, {}, {}, true},
     {"OnlyTheFlag", "1|\r\n", {""}, {{"MenuItem_0", "", ""}}, false},
-    {"CheckedMarkInsideAnUncheckedUrl", "0|http://www.a.com/x1|y.jpg\r\n",
-     {"http://www.a.com/x1|y.jpg"}, {{"MenuItem_0", "http://www.a.com/x1|y.jpg", "http://www.a.com/x1|y.jpg"}}, false},
+    {"CheckedMarkInsideAnUncheckedUrl",
+     "0|http://www.a.com/x1|y.jpg\r\n",
+     {"http://www.a.com/x1|y.jpg"},
+     {{"MenuItem_0", "http://www.a.com/x1|y.jpg", "http://www.a.com/x1|y.jpg"}},
+     false},
     {"Windows1252",
      std::string("1|C:\\Imagens\\P\xF4r do sol.jpg\r\n0|C:\\Imagens\\Cora\xE7\xE3o \x96 praia.bmp\r\n"
                  "1|http://www.example.com/f\xEAte.jpg\r\n"),
@@ -143,7 +150,8 @@ TEST_F(AgentTestBase, NeitherSetNorThemeShowsTheNoPicturesTextThenEnds) {
     m_dialogs->Answer(mrOk);
     TMainForm &form = Start();
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, "Nenhum arquivo de imagens a ser carregado \r ou tema selecionado \r\r Trayvo será fechado!");
+    EXPECT_EQ(m_dialogs->boxes[0].text,
+              "Nenhum arquivo de imagens a ser carregado \r ou tema selecionado \r\r Trayvo será fechado!");
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtInformation);
     EXPECT_EQ(m_dialogs->boxes[0].buttons, unsigned(mbOK));
     EXPECT_TRUE(Application()->Terminated());
@@ -252,7 +260,8 @@ TEST_F(AgentTestBase, TheWindowOwnsItsMenuInTheDesignedOrder) {
         names.push_back(a->objectName().toStdString());
         captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Atualizaragora", "Restaurar", "Sobre", "BrackLine", "Sair", "N1", "MenuItem_0"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Atualizaragora", "Restaurar", "Sobre", "BrackLine", "Sair", "N1",
+                                               "MenuItem_0"}));
     EXPECT_EQ(captions, (std::vector<std::string>{"Atualizar", "Restaurar", "Sobre...", "-", "&Sair", "-", "/a.jpg"}));
     EXPECT_EQ(form.TrayIcon->PopupMenu(), form.Popup);
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed()) << "a box answered while hidden must not end the agent";

@@ -242,7 +242,9 @@ protected:
         m_desktop.ShowOneColour(WallpaperFile);
         m_knownBytes = testing_support::ReadFileBytes(WallpaperFile);
     }
-    bool WallpaperKept() { return testing_support::ReadFileBytes(WallpaperFile) == m_knownBytes && Root(48, 36) == Block(0, 0); }
+    bool WallpaperKept() {
+        return testing_support::ReadFileBytes(WallpaperFile) == m_knownBytes && Root(48, 36) == Block(0, 0);
+    }
     // The blocks picture is on the desktop and in "wallpaper.bmp".
     bool BlocksApplied() {
         platform::TBitmap file;

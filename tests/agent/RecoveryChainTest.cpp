@@ -139,8 +139,8 @@ TEST_F(RecoveryChain, NetworkFailureAppliesALocalEntryAndKeepsTheRandomOrder) {
         std::string chosen; // what the random choice took
         bool recovered;     // a network failure led to the local entry
     };
-    for (const Pass &pass : {Pass{Named("/pics/b.jpg"), true}, Pass{Local("sea.BMP"), false},
-                             Pass{Named("/pics/a.jpg"), true}}) {
+    for (const Pass &pass :
+         {Pass{Named("/pics/b.jpg"), true}, Pass{Local("sea.BMP"), false}, Pass{Named("/pics/a.jpg"), true}}) {
         SCOPED_TRACE(pass.chosen);
         Connected = true;
         m_host.runs = 0;
@@ -201,14 +201,16 @@ TEST_P(NoLocalEntry, AnswerYesEndsTheAgentOnceWithoutAnErrorBox) {
     EXPECT_TRUE(WallpaperKept());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Agent, NoLocalEntry,
-    ::testing::Values(NoLocal{"WebEntriesOnly", {Named("/pics/a.jpg"), Named("/pics/b.jpg"), kNamedSite + "/c.jpg"}, ""},
-                      NoLocal{"DuplicateWebEntries",
-                              {Named("/pics/a.jpg"), Named("/pics/a.jpg"), Named("/pics/b.jpg"), Named("/pics/a.jpg")},
-                              ""},
-                      NoLocal{"ThemeOnly", {}, "flores"}),
-    [](const ::testing::TestParamInfo<NoLocal> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Agent, NoLocalEntry,
+                         ::testing::Values(NoLocal{"WebEntriesOnly",
+                                                   {Named("/pics/a.jpg"), Named("/pics/b.jpg"), kNamedSite + "/c.jpg"},
+                                                   ""},
+                                           NoLocal{"DuplicateWebEntries",
+                                                   {Named("/pics/a.jpg"), Named("/pics/a.jpg"), Named("/pics/b.jpg"),
+                                                    Named("/pics/a.jpg")},
+                                                   ""},
+                                           NoLocal{"ThemeOnly", {}, "flores"}),
+                         [](const ::testing::TestParamInfo<NoLocal> &info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryChain, MissingFilesAreTriedOnceEachThenTheErrorTextOnce) {
     for (const int order : {0, 1}) {
@@ -317,8 +319,8 @@ TEST_F(RecoveryChain, ErrorTextByLastErrorAndStartUp) {
         bool starting;
         bool shown;
     };
-    for (const Case &c : {Case{0, false, false}, Case{10049, false, false}, Case{13, false, true},
-                          Case{0, true, true}}) {
+    for (const Case &c :
+         {Case{0, false, false}, Case{10049, false, false}, Case{13, false, true}, Case{0, true, true}}) {
         m_dialogs->boxes.clear();
         m_host.starting = c.starting;
         if (c.shown)
@@ -326,8 +328,8 @@ TEST_F(RecoveryChain, ErrorTextByLastErrorAndStartUp) {
         recovery.Handle(platform::EConvertError("'x' is not a valid integer value", c.lastError));
         ASSERT_EQ(m_dialogs->boxes.size(), c.shown ? 1u : 0u) << c.lastError;
         if (c.shown) {
-            EXPECT_EQ(m_dialogs->boxes[0].text, "Erro Nº " + std::to_string(c.lastError) +
-                                                    "| 'x' is not a valid integer value |\r Informe-nos.");
+            EXPECT_EQ(m_dialogs->boxes[0].text,
+                      "Erro Nº " + std::to_string(c.lastError) + "| 'x' is not a valid integer value |\r Informe-nos.");
         }
     }
 }

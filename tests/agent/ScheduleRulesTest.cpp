@@ -73,7 +73,8 @@ TEST(ScheduleRules, DailyRuleComparesDateTexts) {
     };
     for (const auto &k : cases) {
         EXPECT_EQ(ChangeDueToday(k.last, k.now), k.change) << k.what;
-        EXPECT_EQ(DecideSchedule({srToday, 3, k.last, k.now, false, false}), (TScheduleDecision{k.change, false, false}))
+        EXPECT_EQ(DecideSchedule({srToday, 3, k.last, k.now, false, false}),
+                  (TScheduleDecision{k.change, false, false}))
             << k.what;
     }
 }
@@ -131,15 +132,15 @@ TEST(ScheduleRules, OnConnectMakesOneChangePerNewConnection) {
         bool refreshSucceeds;
     };
     const Pass passes[] = {
-        {true, true},   // started online: one change
-        {true, true},   // still online: nothing
-        {false, false}, // dropped
-        {true, false},  // back, refresh fails: no change
-        {true, false},  // fails again: no change
-        {true, true},   // refresh succeeds: one change
-        {true, true},   // nothing
+        {true, true},                   // started online: one change
+        {true, true},                   // still online: nothing
+        {false, false},                 // dropped
+        {true, false},                  // back, refresh fails: no change
+        {true, false},                  // fails again: no change
+        {true, true},                   // refresh succeeds: one change
+        {true, true},                   // nothing
         {false, false}, {false, false}, // offline for two passes
-        {true, true},   // back: one change
+        {true, true},                   // back: one change
     };
     const int changesWanted[] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 1};
     bool pending = true; // set by the start-up

@@ -79,11 +79,14 @@ TEST_F(SchedulerTest, RulesThroughTheScheduleStep) {
         bool pendingAfter;
     } cases[] = {
         {"at start", 0, 3, 0.0, monday1st, false, false, 1, true, false},
-        {"daily, across midnight", 1, 3, At(2027, 2, 1, 23, 59), At(2027, 2, 2, 0, 0, 1), false, false, 1, false, false},
+        {"daily, across midnight", 1, 3, At(2027, 2, 1, 23, 59), At(2027, 2, 2, 0, 0, 1), false, false, 1, false,
+         false},
         {"daily, same day", 1, 3, At(2027, 2, 1, 0, 1), At(2027, 2, 1, 23, 59), false, false, 0, false, false},
         {"hourly, 3 h at 13:00:00.000", 2, 3, At(2027, 2, 1, 10), At(2027, 2, 1, 13), false, false, 0, false, false},
-        {"hourly, 3 h at 13:00:00.001", 2, 3, At(2027, 2, 1, 10), At(2027, 2, 1, 13, 0, 0, 1), false, false, 1, false, false},
-        {"hourly, 0 h a second later", 2, 0, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 0, 1), false, false, 0, false, false},
+        {"hourly, 3 h at 13:00:00.001", 2, 3, At(2027, 2, 1, 10), At(2027, 2, 1, 13, 0, 0, 1), false, false, 1, false,
+         false},
+        {"hourly, 0 h a second later", 2, 0, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 0, 1), false, false, 0, false,
+         false},
         {"hourly, -1 h", 2, -1, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 30), false, false, 0, false, false},
         {"hourly, INT_MIN h", 2, INT32_MIN, At(2027, 2, 1, 10), At(2027, 2, 1, 10, 59), false, false, 0, false, false},
         {"weekly, Monday the 8th", 3, 3, monday1st, At(2027, 2, 8, 7), false, false, 1, true, false},
@@ -143,8 +146,7 @@ TEST_F(SchedulerTest, PassesInsideAManualJobOrItsRecoveryStartNoJob) {
             PumpFor(300);
         --depth;
     };
-    const std::function<void()> manuals[] = {[&] { form.AtualizaragoraClick(nullptr); },
-                                             [&] { UseTheList(form, 1); }};
+    const std::function<void()> manuals[] = {[&] { form.AtualizaragoraClick(nullptr); }, [&] { UseTheList(form, 1); }};
     for (const auto &manual : manuals) {
         deepest = 0;
         const int before = job.runs;

@@ -43,7 +43,7 @@ TEST_F(UnattendedDownloadTest, ASlowScheduledDownloadFailsAndALocalEntryStandsIn
         form.ActionManager.reset(); // the test runs the schedule step itself
         form.HTTPc.SetHost("127.0.0.1");
         form.HTTPc.SetPort(m_site.Port());
-        form.Cfg.LastAplly = 0.0;    // due
+        form.Cfg.LastAplly = 0.0; // due
         form.Cfg.CurrentIMG = local;
         Connected = true;
         m_site.ClearRequests();

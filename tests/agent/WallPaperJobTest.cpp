@@ -74,7 +74,8 @@ std::string Web(const std::string &site, const std::string &path) { return "http
 INSTANTIATE_TEST_SUITE_P(
     Agent, JobTable,
     ::testing::Values(
-        Case{"WebPicture", [](auto &site, auto &, int, int) { return Web(site, "/pics/photo.jpg"); }, "", true, false, ""},
+        Case{"WebPicture", [](auto &site, auto &, int, int) { return Web(site, "/pics/photo.jpg"); }, "", true, false,
+             ""},
         Case{"NotFound", [](auto &site, auto &, int, int) { return Web(site, "/pics/missing.jpg"); },
              "EIdProtocolReplyError", false, true, "[Documento não localizado.]", 404},
         Case{"DefaultPictureNotFound", [](auto &site, auto &, int, int) { return Web(site, "/pics/missing.jpg"); },
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
              false, false, "[Documento não localizado.]", 2},
         Case{"DamagedLocalJpeg", [](auto &, auto &folder, int, int) { return folder + "damaged.jpg"; }, "escapes",
              false, false, ""},
-        Case{"UpperCaseExtension", [](auto &, auto &folder, int, int) { return folder + "sky.JPG"; }, "", true, false, ""},
+        Case{"UpperCaseExtension", [](auto &, auto &folder, int, int) { return folder + "sky.JPG"; }, "", true, false,
+             ""},
         Case{"LocalBitmap", [](auto &, auto &folder, int, int) { return folder + "sea.BMP"; }, "", true, false, ""},
         Case{"GifEntry", [](auto &, auto &folder, int, int) { return folder + "anim.gif"; }, "", false, false, ""}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
@@ -237,7 +239,7 @@ TEST_F(JobFixture, OfflineWithoutLocalEntryShowsLine40Once) {
 }
 
 TEST_F(JobFixture, TranslatedLinesThatDoNotFitNeverLoseTheRecord) {
-    m_host.messages.Overwrite(42, "%d feito");  // refused by the table: other placeholders
+    m_host.messages.Overwrite(42, "%d feito"); // refused by the table: other placeholders
     m_host.requested = m_folder.File("blocks.bmp");
     ASSERT_TRUE(m_job.Run().applied);
     ASSERT_EQ(m_host.registryWrites.size(), 1u);

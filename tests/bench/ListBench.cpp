@@ -73,10 +73,9 @@ int main(int argc, char **argv) {
                         ->GetDocBinding<TXMLApplangType>("applang");
         seconds = Seconds([&] { checked = LanguageMessageLines(*root, 88).size(); });
     } else if (mode == "themes") {
-        auto root = platform::TXMLDocument::LoadFromXML(
-                        ListDocument({"muralto", "themes", "lines"}, n + 1,
-                                     [n](int i) { return i < n ? std::string("<line/>") : "<line>Praias</line>"; }))
-                        ->GetDocBinding<TXMLMuraltoType>("muralto");
+        auto root = platform::TXMLDocument::LoadFromXML(ListDocument({"muralto", "themes", "lines"}, n + 1, [n](int i) {
+                        return i < n ? std::string("<line/>") : "<line>Praias</line>";
+                    }))->GetDocBinding<TXMLMuraltoType>("muralto");
         seconds = Seconds([&] { checked = ThemeNamesOf(*root->Get_Themes()->Get_Lines()).size(); });
     } else if (mode == "sorted") {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);

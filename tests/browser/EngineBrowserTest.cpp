@@ -29,8 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -54,10 +54,10 @@ protected:
         testing_support::PrepareProgramFolder(m_folder.Folder());
         platform::Application()->ClearTerminated();
         const std::string base = "http://" + m_site.HostPort();
-        m_folder.Write("muralto.xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto><systargets><host>" + m_site.HostPort() +
-                           "</host><homeurl>" + base + "/</homeurl><extensions>jpg</extensions></systargets>"
-                           "<banner><picture>http://x.example/banner.gif</picture></banner></muralto>");
+        m_folder.Write("muralto.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto><systargets><host>" +
+                                          m_site.HostPort() + "</host><homeurl>" + base +
+                                          "/</homeurl><extensions>jpg</extensions></systargets>"
+                                          "<banner><picture>http://x.example/banner.gif</picture></banner></muralto>");
         m_site.Serve("/", Page("home", "<p>home</p>"), "text/html");
         m_site.Serve("/a.html", Page("a", FullLink("/b.html")), "text/html");
         m_site.Serve("/b.html", Page("b", "<p>b</p>"), "text/html");
@@ -272,7 +272,8 @@ TEST_F(EngineBrowser, TheContextMenuCopiesALinkAddress) {
 TEST(WebEngineStart, AsRootOnlyWithTheSandboxSwitchedOff) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "not root";
-    const std::string saved = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") ? std::getenv("QTWEBENGINE_DISABLE_SANDBOX") : "";
+    const std::string saved =
+        std::getenv("QTWEBENGINE_DISABLE_SANDBOX") ? std::getenv("QTWEBENGINE_DISABLE_SANDBOX") : "";
     unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     EXPECT_NE(platform::WebEngineStartProblem(), "");
     QWidget parent;

@@ -18,7 +18,6 @@ int main(int argc, char **argv) {
     if (::geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     platform::TApplication app(argc, argv);
-    platform::SetWebBrowserFactory(
-        [](QWidget *parent) { return platform::CreateWebEngineBrowser(parent, true); });
+    platform::SetWebBrowserFactory([](QWidget *parent) { return platform::CreateWebEngineBrowser(parent, true); });
     return RUN_ALL_TESTS();
 }

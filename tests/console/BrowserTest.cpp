@@ -3,10 +3,10 @@
 // the Themes menu, the banner, help, the about box and the status bar.
 
 #include "console/BrowsedPicture.h"
-#include "tests/console/ConsoleTestBase.h"
-#include "tests/support/FakeToolRunner.h"
 #include "console/NetConnection.h"
 #include "console/ThemePages.h"
+#include "tests/console/ConsoleTestBase.h"
+#include "tests/support/FakeToolRunner.h"
 #include "ui_Main.h"
 
 #include "shared/LanguageDocument.h"
@@ -34,8 +34,12 @@ std::string SettingsWithThemes(const std::string &lines, const std::string &loca
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto>\n"
            "  <systargets><host>www.muralto.example</host><homeurl>http://www.muralto.example/inicio.php</homeurl>"
            "<mailto>contato@muralto.example</mailto><extensions>jpg;bmp</extensions></systargets>\n"
-           "  <themes><location>" + location + "</location><document>index.php</document>" + lines + "</themes>\n"
-           "  <banner><url>" + bannerUrl + "</url><picture>http://www.muralto.example/imagens/banner.gif</picture><hint>Site</hint></banner>\n</muralto>\n";
+           "  <themes><location>" +
+           location + "</location><document>index.php</document>" + lines +
+           "</themes>\n"
+           "  <banner><url>" +
+           bannerUrl +
+           "</url><picture>http://www.muralto.example/imagens/banner.gif</picture><hint>Site</hint></banner>\n</muralto>\n";
 }
 
 class BrowserFixture : public ConsoleTestBase {
@@ -175,16 +179,17 @@ TEST_P(BrowserNavigation, OnlyWebAddressesLoad) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, BrowserNavigation,
-    ::testing::Values(NavigateCase{"www.x.example", "http://www.x.example"},
-                      NavigateCase{"127.0.0.1:8080/a?b=c", "http://127.0.0.1:8080/a?b=c"},
-                      NavigateCase{"HTTPS://x.example/", "HTTPS://x.example/"},
-                      NavigateCase{"http://x.example/a b", "http://x.example/a b"},
-                      NavigateCase{"file:///etc/passwd", nullptr}, NavigateCase{"javascript:alert(1)", nullptr},
-                      NavigateCase{"data:text/html,<b>x</b>", nullptr}, NavigateCase{"about:blank", nullptr},
-                      NavigateCase{"/etc/passwd", nullptr}, NavigateCase{"http://", nullptr},
-                      NavigateCase{"http://x.example/\r\nHost: y", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Addresses, BrowserNavigation,
+                         ::testing::Values(NavigateCase{"www.x.example", "http://www.x.example"},
+                                           NavigateCase{"127.0.0.1:8080/a?b=c", "http://127.0.0.1:8080/a?b=c"},
+                                           NavigateCase{"HTTPS://x.example/", "HTTPS://x.example/"},
+                                           NavigateCase{"http://x.example/a b", "http://x.example/a b"},
+                                           NavigateCase{"file:///etc/passwd", nullptr},
+                                           NavigateCase{"javascript:alert(1)", nullptr},
+                                           NavigateCase{"data:text/html,<b>x</b>", nullptr},
+                                           NavigateCase{"about:blank", nullptr}, NavigateCase{"/etc/passwd", nullptr},
+                                           NavigateCase{"http://", nullptr},
+                                           NavigateCase{"http://x.example/\r\nHost: y", nullptr}));
 
 TEST_F(BrowserFixture, ButtonsAndNavegadorItemsRunTheBrowserCommands) {
     TConsole &c = StartWith(SettingsWithThemes("<lines/>"));
@@ -303,8 +308,8 @@ TEST_P(AddToList, PathMustEndInAnAllowedExtension) {
         EXPECT_FALSE(c.Modified);
         ASSERT_EQ(m_dialogs->boxes.size(), 1u);
         EXPECT_EQ(m_dialogs->boxes[0].text, std::string("Tipo de imagem inválida para download.\r"
-                                                         "Apenas arquivos com as extensões \" ") +
-                                                 GetParam().listed + " \" são válidas para download.");
+                                                        "Apenas arquivos com as extensões \" ") +
+                                                GetParam().listed + " \" são válidas para download.");
         EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtInformation);
     }
 }
@@ -320,8 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"http://x.example/a.jpg.html", {"jpg", "bmp"}, false, "jpg, bmp, "},
                       AddCase{"http://x.example/show.php?img=a.jpg", {"jpg", "bmp"}, false, "jpg, bmp, "},
                       AddCase{"http://x.example/page", {"jpg", ""}, false, "jpg, "},
-                      AddCase{"http://x.example/a.jpg", {}, false, ""},
-                      AddCase{"", {"jpg"}, false, "jpg, "}));
+                      AddCase{"http://x.example/a.jpg", {}, false, ""}, AddCase{"", {"jpg"}, false, "jpg, "}));
 
 TEST_F(BrowserFixture, AddingTheSameAddressTwiceAddsItOnce) {
     TConsole &c = Start();
@@ -500,8 +504,9 @@ AboutSeen ShowAbout(TConsole &c) {
 
 TEST_F(BrowserFixture, AboutBoxShowsSiteAddressesAndTheLanguageCopyright) {
     FileDescriptor.FileDescription = "Muralto";
-    m_folder.Write("lang_pt.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applang><main><about>"
-                                  "<copyright text=\"© Quendrix®|Todos os direitos | reservados\"/></about></main></applang>");
+    m_folder.Write("lang_pt.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<applang><main><about>"
+                   "<copyright text=\"© Quendrix®|Todos os direitos | reservados\"/></about></main></applang>");
     TConsole &c = Start();
 
     AboutSeen builtIn = ShowAbout(c);

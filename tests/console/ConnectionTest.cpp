@@ -4,16 +4,13 @@
 
 #include "platform/MemoryStream.h"
 
-
 #include <httplib.h>
 
 #include <map>
 
 using namespace platform;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TEST_F(NetworkFixture, SetUpTablePerConnectionType) {
     EchoFrom([](const std::string &address) { return Reply(TReplyStatusType::rsEcho, address); });

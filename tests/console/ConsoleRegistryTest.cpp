@@ -1,5 +1,5 @@
-#include "tests/console/ConsoleTestBase.h"
 #include "console/Main.h"
+#include "tests/console/ConsoleTestBase.h"
 #include "ui_Main.h"
 
 #include "tests/support/ConfigHome.h"
@@ -39,10 +39,10 @@ protected:
         return other.ReadValue(line);
     }
     std::string StoredNames() {
-        return Sqlite3(m_configHome.RegistryFile(), "SELECT group_concat(name, ',') FROM (SELECT name FROM reg_value "
-                                              "WHERE key = 'HKEY_CURRENT_USER\\Software\\Muralto' ORDER BY name)");
+        return Sqlite3(m_configHome.RegistryFile(),
+                       "SELECT group_concat(name, ',') FROM (SELECT name FROM reg_value "
+                       "WHERE key = 'HKEY_CURRENT_USER\\Software\\Muralto' ORDER BY name)");
     }
-
 };
 
 } // namespace
@@ -78,8 +78,8 @@ TEST_F(ConsoleRegistryTest, FirstStartWithAnEmptyStore) {
     EXPECT_EQ(c.Cfg.Priority, 0);
     EXPECT_FALSE(c.Cfg.Activate || c.Cfg.UseDefaultImage || c.Cfg.IEProxyAuto || c.Cfg.Silent);
     // A missing text is empty, never a designed blank taken for a name to load.
-    for (const std::string *text : {&c.Cfg.ProxyIP, &c.Cfg.CurrentIMG, &c.Cfg.FileInUse, &c.Cfg.MailUser,
-                                    &c.Cfg.Theme, &c.Cfg.Lang})
+    for (const std::string *text :
+         {&c.Cfg.ProxyIP, &c.Cfg.CurrentIMG, &c.Cfg.FileInUse, &c.Cfg.MailUser, &c.Cfg.Theme, &c.Cfg.Lang})
         EXPECT_EQ(*text, "");
     // No name was taken for an image set to reopen (a failed reopening beeps).
     EXPECT_EQ(m_dialogs->beeps, 0);
@@ -99,14 +99,30 @@ TEST_F(ConsoleRegistryTest, ValuesOfAnotherKindAreSkippedLineByLine) {
 }
 
 TEST_F(ConsoleRegistryTest, StoredValuesReachTheWindowAndCfg) {
-    Seed({"App_Top|40|Integer", "App_Left|30|Integer", "App_Width|640|Integer", "App_Height|480|Integer",
-          "App_WindowState|0|Integer", "App_FileFrame|False|Boolean", "cfg_Action|2|Integer",
-          "cfg_TimeLenght|6|Integer", "cfg_Order|1|Integer", "cfg_ProxyIP|proxy.lan|String",
-          "cfg_ProxyPort|3128|Integer", "cfg_CurrentIMG|http://x/p.jpg|String", "cfg_CurrentImgPos|-1|Integer",
-          "cfg_LastAplly|24/12/2025 18:30:15|DateTime", "cfg_FileInUse| |String", "cfg_ConType|9|Integer",
-          "cfg_MailUser|eu@exemplo.com.br|String", "cfg_Activate|True|Boolean",
-          "cfg_UseDefaultImage|True|Boolean", "cfg_IEProxyAuto|False|Boolean", "cfg_Silent|True|Boolean",
-          "cfg_Priority|3|Integer", "cfg_theme|Praias|String", "cfg_lang||String"});
+    Seed({"App_Top|40|Integer",
+          "App_Left|30|Integer",
+          "App_Width|640|Integer",
+          "App_Height|480|Integer",
+          "App_WindowState|0|Integer",
+          "App_FileFrame|False|Boolean",
+          "cfg_Action|2|Integer",
+          "cfg_TimeLenght|6|Integer",
+          "cfg_Order|1|Integer",
+          "cfg_ProxyIP|proxy.lan|String",
+          "cfg_ProxyPort|3128|Integer",
+          "cfg_CurrentIMG|http://x/p.jpg|String",
+          "cfg_CurrentImgPos|-1|Integer",
+          "cfg_LastAplly|24/12/2025 18:30:15|DateTime",
+          "cfg_FileInUse| |String",
+          "cfg_ConType|9|Integer",
+          "cfg_MailUser|eu@exemplo.com.br|String",
+          "cfg_Activate|True|Boolean",
+          "cfg_UseDefaultImage|True|Boolean",
+          "cfg_IEProxyAuto|False|Boolean",
+          "cfg_Silent|True|Boolean",
+          "cfg_Priority|3|Integer",
+          "cfg_theme|Praias|String",
+          "cfg_lang||String"});
     TConsole &c = Start();
     EXPECT_EQ(c.pos(), QPoint(30, 40));
     EXPECT_EQ(c.size(), QSize(640, 480));
@@ -133,11 +149,18 @@ TEST_F(ConsoleRegistryTest, StoredValuesReachTheWindowAndCfg) {
 }
 
 TEST_F(ConsoleRegistryTest, WindowStateAfterTheBounds) {
-    struct Case { int stored; Qt::WindowStates expected; };
-    const Case cases[] = {{2, Qt::WindowMaximized}, {1, Qt::WindowMinimized}, {0, Qt::WindowNoState},
-                          {3, Qt::WindowNoState}, {-1, Qt::WindowNoState}};
+    struct Case {
+        int stored;
+        Qt::WindowStates expected;
+    };
+    const Case cases[] = {{2, Qt::WindowMaximized},
+                          {1, Qt::WindowMinimized},
+                          {0, Qt::WindowNoState},
+                          {3, Qt::WindowNoState},
+                          {-1, Qt::WindowNoState}};
     for (const Case &k : cases) {
-        Seed({"App_Width|500|Integer", "App_Height|300|Integer", "App_WindowState|" + std::to_string(k.stored) + "|Integer"});
+        Seed({"App_Width|500|Integer", "App_Height|300|Integer",
+              "App_WindowState|" + std::to_string(k.stored) + "|Integer"});
         TConsole &c = Start();
         EXPECT_EQ(c.windowState(), k.expected) << k.stored;
         // The bounds were set before the state: they are what the window restores to.
@@ -162,7 +185,10 @@ TEST_F(ConsoleRegistryTest, PriorityKeepsItsLow16Bits) {
 
 TEST_F(ConsoleRegistryTest, LastApllyAtMidnightIsTheDateAlone) {
     TConsole &c = Start();
-    struct Case { DateParts when; const char *line; };
+    struct Case {
+        DateParts when;
+        const char *line;
+    };
     const Case cases[] = {
         {{1996, 1, 1}, "cfg_LastAplly|01/01/1996|DateTime"},
         {{2025, 12, 24, 0, 0, 1}, "cfg_LastAplly|24/12/2025 00:00:01|DateTime"},
@@ -284,11 +310,12 @@ TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedNeitherStopsStartNorExit) {
 }
 
 TEST_F(ConsoleRegistryTest, SaveLeavesTheAgentsNewerValuesAlone) {
-    Seed({"cfg_CurrentIMG|/fotos/a.jpg|String", "cfg_CurrentImgPos|0|Integer", "cfg_LastAplly|01/03/2024 10:00:00|DateTime",
-          "cfg_Action|1|Integer"});
+    Seed({"cfg_CurrentIMG|/fotos/a.jpg|String", "cfg_CurrentImgPos|0|Integer",
+          "cfg_LastAplly|01/03/2024 10:00:00|DateTime", "cfg_Action|1|Integer"});
     TConsole &c = Start();
     // Meanwhile the agent changes the wallpaper twice and records it.
-    Seed({"cfg_CurrentIMG|/fotos/c.jpg|String", "cfg_CurrentImgPos|2|Integer", "cfg_LastAplly|02/03/2024 10:00:00|DateTime"});
+    Seed({"cfg_CurrentIMG|/fotos/c.jpg|String", "cfg_CurrentImgPos|2|Integer",
+          "cfg_LastAplly|02/03/2024 10:00:00|DateTime"});
     // The user changes the schedule in the console, which then saves.
     c.Cfg.Action = 2;
     c.UpdateWinRegistry();
@@ -305,8 +332,8 @@ TEST_F(ConsoleRegistryTest, SaveLeavesTheAgentsNewerValuesAlone) {
 }
 
 TEST_F(ConsoleRegistryTest, ValuesALockKeptFromReadingAreNotWrittenBackUnlessChanged) {
-    Seed({"cfg_Action|2|Integer", "cfg_TimeLenght|3|Integer", "cfg_Order|1|Integer", "cfg_FileInUse|/home/u/a.mrl|String",
-          "App_Width|700|Integer"});
+    Seed({"cfg_Action|2|Integer", "cfg_TimeLenght|3|Integer", "cfg_Order|1|Integer",
+          "cfg_FileInUse|/home/u/a.mrl|String", "App_Width|700|Integer"});
     StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::AllAccess);
     ASSERT_TRUE(lock.Held());
     TConsole &c = Start();
@@ -381,9 +408,9 @@ TEST_F(ConsoleRegistryTest, TheSessionsEndAsksAboutAModifiedSetWhereItMay) {
     };
     const Case cases[] = {
         {false, true, 0, true},
-        {true, false, 0, true},    // the session lets nobody be asked
+        {true, false, 0, true}, // the session lets nobody be asked
         {true, true, mrNo, true},
-        {true, true, mrCancel, false},  // the session is asked not to end
+        {true, true, mrCancel, false}, // the session is asked not to end
     };
     for (const Case &k : cases) {
         TConsole &c = Start();

@@ -1,6 +1,6 @@
-#include "tests/console/ConsoleTestBase.h"
 #include "console/Main.h"
 #include "console/Version.h"
+#include "tests/console/ConsoleTestBase.h"
 #include "ui_Main.h"
 
 #include "tests/support/ConfigHome.h"
@@ -11,16 +11,16 @@
 
 #include "platform/AppPath.h"
 #include "platform/Convert.h"
-#include "shared/ImageSetFile.h"
-#include "shared/xml_def.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/VersionInfo.h"
 #include "platform/gui/Application.h"
+#include "shared/ImageSetFile.h"
+#include "shared/xml_def.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace platform;
 using testing_support::ScopedConfigHome;
@@ -95,8 +95,13 @@ TEST_F(ConsoleFixture, MessageTableIsEmptyPastTheEnd) {
 
 TEST_F(ConsoleFixture, BusyRefusal) {
     TConsole &c = Start();
-    struct Case { std::uint8_t state; bool busy; bool refused; };
-    const Case cases[] = {{stIdle, false, false}, {stRefreshing, false, true}, {stJobRunning, false, true}, {stIdle, true, true}};
+    struct Case {
+        std::uint8_t state;
+        bool busy;
+        bool refused;
+    };
+    const Case cases[] = {
+        {stIdle, false, false}, {stRefreshing, false, true}, {stJobRunning, false, true}, {stIdle, true, true}};
     for (const Case &k : cases) {
         c.StatusBar->SetPanelText(1, "Status");
         c.State = k.state;
@@ -144,7 +149,9 @@ TEST_F(ConsoleFixture, StatusPanelsShowPlainTextWithCRLineBreaks) {
     TConsole &c = Start();
     const auto panels = c.StatusBar->findChildren<QLabel *>();
     ASSERT_GE(panels.size(), 2);
-    struct Case { std::string text, shown; };
+    struct Case {
+        std::string text, shown;
+    };
     const Case cases[] = {
         {"<b>x</b>.mrl", "<b>x</b>.mrl"},
         {"<a href=\"file:///bin/sh\">abrir</a>", "<a href=\"file:///bin/sh\">abrir</a>"},
@@ -197,7 +204,10 @@ TEST_F(ConsoleFixture, SairWithModifiedSetAsksToSave) {
 
 TEST_F(ConsoleFixture, ExceptionHandlerSilentNumbers) {
     TConsole &c = Start();
-    struct Case { int error; bool shown; };
+    struct Case {
+        int error;
+        bool shown;
+    };
     const Case cases[] = {{0, false}, {10049, false}, {10065, false}, {10061, true}, {2, true}};
     for (const Case &k : cases) {
         m_dialogs->boxes.clear();
@@ -217,10 +227,11 @@ TEST_F(ConsoleFixture, ExceptionHandlerSilentNumbers) {
         ASSERT_EQ(m_dialogs->boxes.size(), k.shown ? 1u : 0u) << k.error;
         if (k.shown) {
             EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
-            EXPECT_EQ(m_dialogs->boxes[0].text,
-                      "Erro Nº " + std::to_string(k.error) +
-                          " \r falhou | \r Se este erro ocorrer periodicamente, por favor, informe-nos através do e-mail " +
-                          SupportAddress + ".");
+            EXPECT_EQ(
+                m_dialogs->boxes[0].text,
+                "Erro Nº " + std::to_string(k.error) +
+                    " \r falhou | \r Se este erro ocorrer periodicamente, por favor, informe-nos através do e-mail " +
+                    SupportAddress + ".");
         }
     }
     SetLastError(0);

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QSplitter>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ protected:
         std::filesystem::create_directories(m_dir.Path() / "Fotos" / "Praia");
         std::filesystem::create_directories(m_dir.Path() / "animais");
         std::filesystem::create_directories(m_dir.Path() / ".oculta");
-        for (const char *name : {"lago.jpg", "PHOTO.JPG", "ceu.bmp", "Noite.jpeg", "nota.txt", "foto.png", ".escondida.jpg"})
+        for (const char *name :
+             {"lago.jpg", "PHOTO.JPG", "ceu.bmp", "Noite.jpeg", "nota.txt", "foto.png", ".escondida.jpg"})
             m_dir.Write(name, "x");
         m_dir.Write("Fotos/mar.jpg", "x");
         m_frame.FileList->SetMask("*.bmp;*.jpg;*.jpeg");

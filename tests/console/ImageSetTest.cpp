@@ -1,5 +1,5 @@
-#include "tests/console/ConsoleTestBase.h"
 #include "console/Main.h"
+#include "tests/console/ConsoleTestBase.h"
 #include "ui_Main.h"
 
 #include "tests/support/ProgramFolder.h"
@@ -55,7 +55,8 @@ protected:
     TempDir m_sets;
 };
 
-const std::vector<Entry> Three = {{"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"http://www.example.com/C.jpg", true}};
+const std::vector<Entry> Three = {
+    {"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"http://www.example.com/C.jpg", true}};
 const char *const ThreeBytes = "1|/home/u/b.jpg\r\n0|/home/u/a.jpg\r\n1|http://www.example.com/C.jpg\r\n";
 
 } // namespace
@@ -144,7 +145,8 @@ TEST_F(ImageSetFixture, OpenLoadsEntriesWithTheirMarks) {
     c.ui->Notebook->setCurrentIndex(1);
     m_dialogs->AnswerFile(m_sets.File("a.mrl"));
     c.AbrirClick(nullptr);
-    const std::vector<Entry> expected = {{"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"x.jpg", false}, {"y.jpg", false}};
+    const std::vector<Entry> expected = {
+        {"/home/u/b.jpg", true}, {"/home/u/a.jpg", false}, {"x.jpg", false}, {"y.jpg", false}};
     EXPECT_EQ(Entries(), expected);
     EXPECT_FALSE(c.Modified);
     EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("a.mrl"));
@@ -383,7 +385,8 @@ TEST_F(ImageSetFixture, SortedModeIgnoresCaseAndLastsUntilTheEnd) {
     m_sets.Write("s.mrl", "0|zeta.jpg\r\n1|Alfa.jpg\r\n0|beta.jpg\r\n1|alfa.bmp\r\n");
     m_dialogs->AnswerFile(m_sets.File("s.mrl"));
     c.AbrirClick(nullptr);
-    EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa.bmp", true}, {"Alfa.jpg", true}, {"beta.jpg", false}, {"zeta.jpg", false}}));
+    EXPECT_EQ(Entries(),
+              (std::vector<Entry>{{"alfa.bmp", true}, {"Alfa.jpg", true}, {"beta.jpg", false}, {"zeta.jpg", false}}));
     c.SalvarClick(nullptr);
     EXPECT_EQ(m_sets.Read("s.mrl"), "1|alfa.bmp\r\n1|Alfa.jpg\r\n0|beta.jpg\r\n0|zeta.jpg\r\n");
 

@@ -1,10 +1,10 @@
 // The language file at start-up: every target of the table, partial and
 // mismatched lists, files that cannot be loaded, and the 8-bit encodings.
 
-#include "tests/console/ConsoleTestBase.h"
 #include "console/LanguageTargets.h"
 #include "console/SpyConnection.h"
 #include "console/Version.h"
+#include "tests/console/ConsoleTestBase.h"
 #include "ui_Main.h"
 
 #include "tests/support/ShownText.h"
@@ -111,7 +111,8 @@ TEST_F(Language, CompleteFileChangesEveryTarget) {
         EXPECT_NE(Shown(c, rows[i]), builtIn[i]) << rows[i].target;
     }
     for (int n = 0; n < 88; ++n)
-        EXPECT_EQ(c.Msg(n).substr(0, ("Linha " + std::to_string(n) + " ").size()), "Linha " + std::to_string(n) + " ") << n;
+        EXPECT_EQ(c.Msg(n).substr(0, ("Linha " + std::to_string(n) + " ").size()), "Linha " + std::to_string(n) + " ")
+            << n;
     // The version word is the file's, and the hint in the status bar is the file's text.
     EXPECT_EQ(FileDescriptor.FileVersion, "Linha 44 traduzida 2.0.3.10");
     QEvent enter(QEvent::Enter);
@@ -157,11 +158,11 @@ TEST_F(Language, MessageListOfTenItems) {
 }
 
 TEST_F(Language, LineWithOtherPlaceholdersKeepsTheBuiltInLine) {
-    TConsole &c = StartWithLanguage(
-        "lang_ph.xml", "<?xml version=\"1.0\"?><applang><main><textlines>"
-                       "<line>A</line><line>B</line><line>C</line><line>D</line><line>E</line>"
-                       "<line>Muralto %d</line><line>F</line><line>G</line><line>H</line><line>I</line>"
-                       "<line>J</line><line>%d x %d [%s]</line></textlines></main></applang>");
+    TConsole &c = StartWithLanguage("lang_ph.xml",
+                                    "<?xml version=\"1.0\"?><applang><main><textlines>"
+                                    "<line>A</line><line>B</line><line>C</line><line>D</line><line>E</line>"
+                                    "<line>Muralto %d</line><line>F</line><line>G</line><line>H</line><line>I</line>"
+                                    "<line>J</line><line>%d x %d [%s]</line></textlines></main></applang>");
     EXPECT_EQ(c.Msg(4), "E");
     EXPECT_EQ(c.Msg(5), "Muralto %s [ %s ]");
     EXPECT_EQ(c.Msg(11), "%s [%d x %d]");
@@ -172,14 +173,14 @@ TEST_F(Language, TextsTheFileLacksOrGivesEmptyKeepTheBuiltInOnes) {
     const std::vector<std::string> builtIn = BuiltInTexts();
     // The file menu's title in a lower-case "caption", the other titles empty
     // or missing, and empty items in every list.
-    TConsole &c = StartWithLanguage(
-        "lang_gaps.xml", "<?xml version=\"1.0\"?><applang><main><menu>"
-                         "<file caption=\"&amp;File\"><line>New</line><line></line></file>"
-                         "<browser Caption=\"Browser\"><line/><line>Forward</line></browser>"
-                         "<setup></setup><apply/><help caption=\"\"><line>Help</line></help></menu>"
-                         "<menupopup><line></line><line>Down</line></menupopup>"
-                         "<toolbar_hint><line/><line>Next</line></toolbar_hint>"
-                         "<textlines><line></line><line>Updated.</line></textlines></main></applang>");
+    TConsole &c = StartWithLanguage("lang_gaps.xml",
+                                    "<?xml version=\"1.0\"?><applang><main><menu>"
+                                    "<file caption=\"&amp;File\"><line>New</line><line></line></file>"
+                                    "<browser Caption=\"Browser\"><line/><line>Forward</line></browser>"
+                                    "<setup></setup><apply/><help caption=\"\"><line>Help</line></help></menu>"
+                                    "<menupopup><line></line><line>Down</line></menupopup>"
+                                    "<toolbar_hint><line/><line>Next</line></toolbar_hint>"
+                                    "<textlines><line></line><line>Updated.</line></textlines></main></applang>");
     EXPECT_TRUE(m_dialogs->boxes.empty());
     const auto &rows = ConsoleLanguageTargets();
     const std::map<std::string, std::string> translated = {
@@ -272,10 +273,10 @@ TEST_F(Language, EightBitFilesShowTheirAccentedLetters) {
 }
 
 TEST_F(Language, HintsThatLookLikeMarkupShowAsPlainText) {
-    TConsole &c = StartWithLanguage(
-        "lang_markup.xml", "<?xml version=\"1.0\"?><applang><main><toolbar_hint>"
-                           "<line>&lt;b&gt;Voltar&lt;/b&gt; &lt;a href='file:///'&gt;x&lt;/a&gt;</line>"
-                           "</toolbar_hint></main></applang>");
+    TConsole &c = StartWithLanguage("lang_markup.xml",
+                                    "<?xml version=\"1.0\"?><applang><main><toolbar_hint>"
+                                    "<line>&lt;b&gt;Voltar&lt;/b&gt; &lt;a href='file:///'&gt;x&lt;/a&gt;</line>"
+                                    "</toolbar_hint></main></applang>");
     EXPECT_EQ(testing_support::ShownToolTip(c.ui->Nav_Back->toolTip()), "<b>Voltar</b> <a href='file:///'>x</a>");
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(c.ui->Nav_Back, &enter);

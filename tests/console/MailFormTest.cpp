@@ -1,7 +1,7 @@
-#include "tests/console/ConsoleTestBase.h"
 #include "console/Main.h"
 #include "console/SpyConnection.h"
 #include "console/Unt_Maill.h"
+#include "tests/console/ConsoleTestBase.h"
 #include "ui_Main.h"
 
 #include "tests/support/Pictures.h"
@@ -66,7 +66,8 @@ protected:
     }
     std::string Picture(const std::string &name) {
         const std::string path = m_folder.File(name);
-        testing_support::WriteFileBytes(path, testing_support::ReadFileBytes(testing_support::PictureFixture("photo.jpg")));
+        testing_support::WriteFileBytes(path,
+                                        testing_support::ReadFileBytes(testing_support::PictureFixture("photo.jpg")));
         return path;
     }
     std::string Line(int n) const { return m_console->Msg(n); }
@@ -159,8 +160,13 @@ TEST_F(MailForm, TheSiteAddressTypedByHandAsksToo) {
 }
 
 TEST_F(MailForm, RecipientsThatAreNotOnePlainAddressAreRefusedBeforeConnecting) {
-    const char *const recipients[] = {"bia@d.test\r\nRCPT TO:<eva@d.test>", "bia@d.test\nDATA", "bia @d.test",
-                                      "<bia@d.test>", "bia@d.test,eva@d.test", "bia@d.test;eva@d.test", "bia"};
+    const char *const recipients[] = {"bia@d.test\r\nRCPT TO:<eva@d.test>",
+                                      "bia@d.test\nDATA",
+                                      "bia @d.test",
+                                      "<bia@d.test>",
+                                      "bia@d.test,eva@d.test",
+                                      "bia@d.test;eva@d.test",
+                                      "bia"};
     const auto form = Form(Picture("foto.jpg"));
     for (const char *recipient : recipients) {
         m_dialogs->boxes.clear();
@@ -219,13 +225,12 @@ TEST_F(MailForm, TheMessageArrivesIntactInUtf8WithAWebPictureInTheBody) {
         EXPECT_EQ(mail.Header("Subject"), "Imagem compartilhada pelo Muralto");
         EXPECT_EQ(mail.Header("From"), "ana <ana@d.test>");
         EXPECT_TRUE(mail.dateOk) << mail.Header("Date");
-        ASSERT_EQ(mail.parts.size(), 1u); // nothing attached
+        ASSERT_EQ(mail.parts.size(), 1u);                                      // nothing attached
         EXPECT_EQ(mail.parts[0].payload.find("Categoria"), std::string::npos); // no theme chosen
         EXPECT_EQ(mail.parts[0].charset, "utf-8");
     }
-    EXPECT_EQ(mails[0].parts[0].payload,
-              "Muralto olá\r\n.\r\nfim\r\n\r\n [ http://www.muralto.example ]\r\n"
-              "URL da imagem: https://www.imagens.example/mar.jpg\r\n");
+    EXPECT_EQ(mails[0].parts[0].payload, "Muralto olá\r\n.\r\nfim\r\n\r\n [ http://www.muralto.example ]\r\n"
+                                         "URL da imagem: https://www.imagens.example/mar.jpg\r\n");
     EXPECT_NE(mails[1].parts[0].payload.find("URL da imagem: http://imagens.example/mar.jpg\r\n"), std::string::npos);
 }
 

@@ -14,10 +14,8 @@ TEST(MailShare, ServerAndUserNameComeFromTheAddress) {
         const char *address, *host, *user;
     };
     const Case cases[] = {
-        {"ana@D", "smtp.D", "ana"},
-        {"ana.silva@exemplo.com.br", "smtp.exemplo.com.br", "ana.silva"},
-        {"ana", "smtp.ana", "ana"},
-        {"a@b@c", "smtp.b@c", "a"},
+        {"ana@D", "smtp.D", "ana"}, {"ana.silva@exemplo.com.br", "smtp.exemplo.com.br", "ana.silva"},
+        {"ana", "smtp.ana", "ana"}, {"a@b@c", "smtp.b@c", "a"},
         {"", "smtp.", ""},
     };
     for (const Case &c : cases) {
@@ -47,14 +45,10 @@ TEST(MailShare, FallbackServerReplacesOnlyALeadingWwwLabel) {
 
 TEST(MailShare, WebPicturesAreThoseWithAWebScheme) {
     const std::pair<const char *, bool> cases[] = {
-        {"http://www.example.com/a.jpg", true},
-        {"https://imagens.example.com/a.jpg", true},
-        {"HTTP://EXAMPLE.COM/A.JPG", true},
-        {"http://example.com/a.jpg", true},
-        {"www.example.com/a.jpg", false},
-        {"/home/ana/http://www.x/a.jpg", false},
-        {"ftp://example.com/a.jpg", false},
-        {"", false},
+        {"http://www.example.com/a.jpg", true}, {"https://imagens.example.com/a.jpg", true},
+        {"HTTP://EXAMPLE.COM/A.JPG", true},     {"http://example.com/a.jpg", true},
+        {"www.example.com/a.jpg", false},       {"/home/ana/http://www.x/a.jpg", false},
+        {"ftp://example.com/a.jpg", false},     {"", false},
     };
     for (const auto &[text, web] : cases)
         EXPECT_EQ(platform::IsHttpAddress(text), web) << text;

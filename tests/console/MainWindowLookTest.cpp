@@ -2,8 +2,8 @@
 // their hints, a window that fits small screens and keeps a stored size, a
 // whole banner, and the program's icon on its windows and boxes.
 
-#include "tests/support/AboutBoxIcon.h"
 #include "tests/console/ConsoleTestBase.h"
+#include "tests/support/AboutBoxIcon.h"
 #include "tests/support/ShownIcon.h"
 #include "ui_Main.h"
 
@@ -20,9 +20,9 @@ using testing_support::DrawsPixels;
 namespace {
 
 // The fifteen buttons whose hint is their only text.
-const char *const ToolButtons[] = {"Nav_Back", "Nav_Next",   "Nav_Stop",  "Nav_Refresh", "Nav_Home",
+const char *const ToolButtons[] = {"Nav_Back",  "Nav_Next",   "Nav_Stop",  "Nav_Refresh", "Nav_Home",
                                    "File_Open", "File_Close", "File_Save", "File_New",    "File_Frame",
-                                   "Preview",  "CfgSetUp",   "AppExit",   "Nav_Go",      "Nav_AddToList"};
+                                   "Preview",   "CfgSetUp",   "AppExit",   "Nav_Go",      "Nav_AddToList"};
 
 class MainWindowLookTest : public ConsoleTestBase {
 protected:
@@ -62,9 +62,9 @@ TEST_F(MainWindowLookTest, ToolPicturesComeFromTheIconThemeByTheirNames) {
     // The desktop of the tests names no theme: the fallback theme stands in.
     TConsole &c = Start();
     const std::pair<const char *, const char *> expected[] = {
-        {"Nav_Back", "go-previous"},     {"Nav_Next", "go-next"},         {"Nav_Stop", "process-stop"},
-        {"Nav_Refresh", "view-refresh"}, {"Nav_Home", "go-home"},         {"File_Open", "document-open"},
-        {"File_Save", "document-save"},  {"File_New", "document-new"},    {"File_Frame", "folder"},
+        {"Nav_Back", "go-previous"},        {"Nav_Next", "go-next"},         {"Nav_Stop", "process-stop"},
+        {"Nav_Refresh", "view-refresh"},    {"Nav_Home", "go-home"},         {"File_Open", "document-open"},
+        {"File_Save", "document-save"},     {"File_New", "document-new"},    {"File_Frame", "folder"},
         {"CfgSetUp", "preferences-system"}, {"AppExit", "application-exit"}, {"Nav_Go", "go-jump"},
         {"Nav_AddToList", "list-add"}};
     for (const auto &[button, icon] : expected)

@@ -9,20 +9,20 @@
 #include "console/SpyConnection.h"
 #include "ui_Main.h"
 
-#include "tests/support/ProgramFolder.h"
 #include "tests/support/ConfigHome.h"
 #include "tests/support/FakeWebBrowser.h"
+#include "tests/support/NetworkSupport.h"
+#include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/NetworkSupport.h"
 #include "tests/support/TestHttpServer.h"
 
 #include "platform/AppPath.h"
+#include "platform/LastError.h"
+#include "platform/gui/Application.h"
 #include "platform/net/IdIPWatch.h"
 #include "platform/net/IdIcmpClient.h"
-#include "platform/LastError.h"
 #include "platform/net/Ras.h"
-#include "platform/gui/Application.h"
 #include "shared/DialUp.h"
 #include "shared/InstallationId.h"
 
@@ -48,7 +48,8 @@ protected:
         ResetInstallationIdForTesting();
         TSpyConnection::SetPauseMsForTesting(30);
         platform::SetDefaultWatchIntervalForTesting(10);
-        platform::SetLocalAddressSourceForTesting([this] { return m_online ? std::string("192.0.2.50") : std::string(); });
+        platform::SetLocalAddressSourceForTesting(
+            [this] { return m_online ? std::string("192.0.2.50") : std::string(); });
         Connected = false;
         BannerFile.clear();
         MiniBannerFile.clear();

@@ -106,7 +106,8 @@ TEST_P(PreviewSizes, WindowTakesItsSizeFromThePicture) {
     EXPECT_EQ(seen.clientHeight, s.clientHeightAboveToolbar + seen.toolbar);
     // The picture is stretched over the whole area below the toolbar.
     EXPECT_EQ(seen.imageSize, QSize(s.clientWidth, s.clientHeightAboveToolbar));
-    EXPECT_EQ(seen.caption, m_pictures.File("pic.bmp") + " [" + std::to_string(s.w) + " x " + std::to_string(s.h) + "]");
+    EXPECT_EQ(seen.caption,
+              m_pictures.File("pic.bmp") + " [" + std::to_string(s.w) + " x " + std::to_string(s.h) + "]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Console, PreviewSizes,
@@ -158,7 +159,8 @@ TEST_F(Preview, ApplyFromTheFilesFrameChangesTheWallpaperAndRecordsNothing) {
     EXPECT_FALSE(watch.WasRead("wallpaper.bmp"));
     const RgbPicture photo = ReadPnm(PictureFixture("photo.jpg.ppm"));
     EXPECT_EQ(CompareWithBitmap(photo, WallpaperFileBitmap()), "");
-    EXPECT_EQ(Root(20, 30), (std::array<std::uint8_t, 3>{photo.At(20, 30)[0], photo.At(20, 30)[1], photo.At(20, 30)[2]}));
+    EXPECT_EQ(Root(20, 30),
+              (std::array<std::uint8_t, 3>{photo.At(20, 30)[0], photo.At(20, 30)[1], photo.At(20, 30)[2]}));
     EXPECT_EQ(c.Cfg.LastAplly, 0.0);
     EXPECT_EQ(c.Cfg.CurrentIMG, "");
 }
@@ -216,7 +218,8 @@ TEST_F(Preview, AddOfAnEntryThatIsThereInAnotherCaseOnlyMarksTheSetModified) {
 }
 
 TEST_F(Preview, FromTheImageSetBothRemoveAndEscapeRemoveTheEntry) {
-    for (const auto &act : {std::function<void(TFormPicture &)>(Button1), std::function<void(TFormPicture &)>(Escape)}) {
+    for (const auto &act :
+         {std::function<void(TFormPicture &)>(Button1), std::function<void(TFormPicture &)>(Escape)}) {
         TConsole &c = Begin();
         c.ui->CheckList->Add("/keep.jpg");
         SelectEntry(c, PictureFixture("photo.jpg"));

@@ -153,14 +153,13 @@ TEST_P(StatusTexts, EndOfATransferShowsTheTextOfItsStatus) {
     EXPECT_EQ(c.ui->CheckList->cursor().shape(), Qt::ArrowCursor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, StatusTexts,
-                         ::testing::Values(StatusCase{200, "Concluído."}, StatusCase{203, "Sem informações de autorização."},
-                                           StatusCase{404, "Documento não encontrado."},
-                                           StatusCase{408, "Tempo de espera esgotado."},
-                                           StatusCase{504, "Tempo de espera esgotado."},
-                                           StatusCase{500, "Erro interno do servidor."},
-                                           StatusCase{505, "Versão HTTP não suportada."}, StatusCase{206, nullptr},
-                                           StatusCase{403, nullptr}),
-                         [](const auto &info) { return std::to_string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(
+    Console, StatusTexts,
+    ::testing::Values(StatusCase{200, "Concluído."}, StatusCase{203, "Sem informações de autorização."},
+                      StatusCase{404, "Documento não encontrado."}, StatusCase{408, "Tempo de espera esgotado."},
+                      StatusCase{504, "Tempo de espera esgotado."}, StatusCase{500, "Erro interno do servidor."},
+                      StatusCase{505, "Versão HTTP não suportada."}, StatusCase{206, nullptr},
+                      StatusCase{403, nullptr}),
+    [](const auto &info) { return std::to_string(info.param.code); });
 
 } // namespace

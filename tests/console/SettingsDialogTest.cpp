@@ -2,11 +2,11 @@
 // real registry store (SQLite).
 
 #include "console/Cfg.h"
-#include "tests/console/CfgFormSeam.h"
-#include "tests/console/ConsoleTestBase.h"
 #include "console/Main.h"
 #include "console/NumEdit.h"
 #include "console/SpyConnection.h"
+#include "tests/console/CfgFormSeam.h"
+#include "tests/console/ConsoleTestBase.h"
 #include "ui_Cfg.h"
 #include "ui_Main.h"
 
@@ -83,7 +83,6 @@ QStringList Items(const QComboBox *box) {
     return items;
 }
 
-
 class SettingsDialog : public ConsoleTestBase {
 protected:
     void SetUp() override {
@@ -139,13 +138,40 @@ TEST_F(SettingsDialog, ShowsStoredValuesWithinTheControlsAndWritesBackWhatTheySh
     } cases[] = {
         {{"cfg_Action|7|Integer", "cfg_Order|3|Integer", "cfg_ConType|9|Integer", "cfg_Priority|70000|Integer",
           "cfg_TimeLenght|30|Integer"},
-         4, 1, -1, 3, "30", 4, 1, -1, 3, 30},
+         4,
+         1,
+         -1,
+         3,
+         "30",
+         4,
+         1,
+         -1,
+         3,
+         30},
         {{"cfg_Action|-1|Integer", "cfg_Order|-2|Integer", "cfg_ConType|-1|Integer", "cfg_Priority|1|Integer",
           "cfg_TimeLenght|0|Integer"},
-         -1, -1, -1, 1, "0", -1, -1, -1, 1, 0},
+         -1,
+         -1,
+         -1,
+         1,
+         "0",
+         -1,
+         -1,
+         -1,
+         1,
+         0},
         {{"cfg_Action|2|Integer", "cfg_Order|1|Integer", "cfg_ConType|4|Integer", "cfg_Priority|2|Integer",
           "cfg_TimeLenght|6|Integer"},
-         2, 1, 4, 2, "6", 2, 1, 4, 2, 6},
+         2,
+         1,
+         4,
+         2,
+         "6",
+         2,
+         1,
+         4,
+         2,
+         6},
     };
     for (const Case &k : cases) {
         std::vector<std::string> seed = k.seed;
@@ -238,8 +264,8 @@ TEST_F(SettingsDialog, HoursAreClampedAsTypedAndNeverRaise) {
         const char *shown;
         bool accepted;
     } cases[] = {
-        {"", "", false}, {"abc", "abc", false}, {"0", "1", true}, {"25", "12", true},
-        {"7", "7", true}, {"-3", "1", true},    {"99999999999", "12", true},
+        {"", "", false},   {"abc", "abc", false},       {"0", "1", true}, {"25", "12", true}, {"7", "7", true},
+        {"-3", "1", true}, {"99999999999", "12", true},
     };
     for (const Case &k : cases) {
         m_dialogs->boxes.clear();
@@ -295,8 +321,8 @@ TEST_F(SettingsDialog, ConnectionTypeDecidesTheProxyFields) {
         struct Step {
             int type;
             bool fields, autoEnabled;
-        } steps[] = {{4, true, false}, {3, true, true}, {1, false, false}, {2, true, false}, {0, false, false},
-                     {3, true, true}};
+        } steps[] = {{4, true, false}, {3, true, true},   {1, false, false},
+                     {2, true, false}, {0, false, false}, {3, true, true}};
         for (const Step &s : steps) {
             f.ui->ConType->setCurrentIndex(s.type);
             emit f.ui->ConType->activated(s.type);
@@ -466,7 +492,8 @@ TEST_F(SettingsDialog, FieldsTheUserCannotEditAreNotCheckedAndKeepTheirStoredVal
             ClickOk(f);
             EXPECT_EQ(f.result(), mrOk) << k.what;
         });
-        EXPECT_TRUE(m_dialogs->boxes.empty()) << k.what << ": " << (m_dialogs->boxes.empty() ? "" : m_dialogs->boxes[0].text);
+        EXPECT_TRUE(m_dialogs->boxes.empty())
+            << k.what << ": " << (m_dialogs->boxes.empty() ? "" : m_dialogs->boxes[0].text);
         EXPECT_EQ(ReadRegistry("cfg_ConType||Integer").AsInteger(), k.conType) << k.what;
         EXPECT_EQ(ReadRegistry("cfg_Action||Integer").AsInteger(), k.action) << k.what;
         EXPECT_EQ(ReadRegistry("cfg_ProxyPort||Integer").AsInteger(), 3128) << k.what;
@@ -544,12 +571,21 @@ TEST_F(SettingsDialog, TabFollowsTheScreenEachRadioGroupIsOneStopAndArrowsMoveIt
                     w = w->parentWidget();
                 return w;
             };
-            const std::vector<QWidget *> tabOrder = {
-                f.ui->Atualization->Button(1), f.ui->Order->Button(1), f.ui->ConType, f.ui->SilentDownload,
-                f.ui->TrackPriority, f.ui->UseDefaultImage, f.ui->ThemesList, f.ui->Activate,
-                f.ui->CmbBox_Lang, f.ui->Btn_OK, f.ui->Btn_Cancel, f.ui->MailDerss};
+            const std::vector<QWidget *> tabOrder = {f.ui->Atualization->Button(1),
+                                                     f.ui->Order->Button(1),
+                                                     f.ui->ConType,
+                                                     f.ui->SilentDownload,
+                                                     f.ui->TrackPriority,
+                                                     f.ui->UseDefaultImage,
+                                                     f.ui->ThemesList,
+                                                     f.ui->Activate,
+                                                     f.ui->CmbBox_Lang,
+                                                     f.ui->Btn_OK,
+                                                     f.ui->Btn_Cancel,
+                                                     f.ui->MailDerss};
             for (QWidget *expected : tabOrder)
-                EXPECT_EQ(control(Press(Qt::Key_Tab)), expected) << lang << ": " << expected->objectName().toStdString();
+                EXPECT_EQ(control(Press(Qt::Key_Tab)), expected)
+                    << lang << ": " << expected->objectName().toStdString();
             // Back with Shift+Tab.
             EXPECT_EQ(control(Press(Qt::Key_Backtab, Qt::ShiftModifier)), f.ui->Btn_Cancel) << lang;
 
@@ -558,8 +594,8 @@ TEST_F(SettingsDialog, TabFollowsTheScreenEachRadioGroupIsOneStopAndArrowsMoveIt
             Press(Qt::Key_Tab);
             struct Step {
                 int key, selected;
-            } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Right, 4},
-                         {Qt::Key_Down, 0}, {Qt::Key_Up, 4},   {Qt::Key_Left, 3}, {Qt::Key_Up, 2}};
+            } steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Right, 4}, {Qt::Key_Down, 0},
+                         {Qt::Key_Up, 4},   {Qt::Key_Left, 3}, {Qt::Key_Up, 2}};
             for (const Step &s : steps) {
                 EXPECT_EQ(control(Press(s.key)), f.ui->Atualization->Button(s.selected)) << lang << " " << s.key;
                 EXPECT_EQ(f.ui->Atualization->ItemIndex(), s.selected) << lang;
@@ -627,7 +663,6 @@ TEST_F(SettingsDialog, NoAddressAsksEachTimeAndNoKeepsTheDialogOpen) {
     EXPECT_EQ(m_dialogs->boxes[1].text, "Sem e-mail (100%).\rContinuar?");
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(c.Cfg.Order, 1);
-
 }
 
 TEST_F(SettingsDialog, LanguageListComesFromTheProgramFolder) {
@@ -722,8 +757,7 @@ TEST_F(SettingsDialog, LanguageTextsWhereTheFileGivesThemAndDesignedOnesElsewher
         EXPECT_EQ(f.windowTitle(), "Configurações");
         EXPECT_EQ(f.ui->Lbl_MailServer->text(), "Mail server");
         EXPECT_EQ(f.ui->Atualization->title(), "Update every...");
-        EXPECT_EQ(f.ui->Atualization->Items(),
-                  (QStringList{"Start", "1 vez por dia", "Hours", "Semana", "Conexão"}));
+        EXPECT_EQ(f.ui->Atualization->Items(), (QStringList{"Start", "1 vez por dia", "Hours", "Semana", "Conexão"}));
         EXPECT_EQ(f.ui->Order->title(), "Ordem");
         EXPECT_EQ(f.ui->Order->Items(), (QStringList{"Seq", "Rnd"}));
         EXPECT_EQ(f.ui->ProXY->title(), "Conexão");
@@ -757,8 +791,9 @@ TEST_F(SettingsDialog, OkWithAShortOrMissingLanguageListKeepsEveryStoredChoice) 
         std::string bytes;
     } cases[] = {
         {"the complete test file, which has no settings group", complete},
-        {"short lists", "<applang><main><setup><update><line>Start</line><line>Daily</line></update>"
-                        "<order/><conn><line>None</line><line>Modem</line><line>LAN</line></conn></setup></main></applang>"},
+        {"short lists",
+         "<applang><main><setup><update><line>Start</line><line>Daily</line></update>"
+         "<order/><conn><line>None</line><line>Modem</line><line>LAN</line></conn></setup></main></applang>"},
         {"empty items", "<applang><main><setup><update><line/><line/><line/><line/><line/></update>"
                         "<order><line/><line/></order><conn><line/><line/><line/><line/><line/></conn></setup></main>"
                         "</applang>"},

@@ -165,8 +165,8 @@ TEST_F(NetworkFixture, AReplyThatIsNoSettingsFileNeverReplacesIt) {
         {"not XML", "HTTP proxy error"},
         {"an empty settings file", "<muralto/>"},
         {"no site host", Without(SiteSettings(m_site.HostPort()), "<host>" + m_site.HostPort() + "</host>")},
-        {"no settings-file address",
-         Without(SiteSettings(m_site.HostPort()), "<netfile>http://" + m_site.HostPort() + "/download/muralto.xml</netfile>")},
+        {"no settings-file address", Without(SiteSettings(m_site.HostPort()), "<netfile>http://" + m_site.HostPort() +
+                                                                                  "/download/muralto.xml</netfile>")},
     };
     for (const auto &k : cases) {
         m_site.Serve("/download/muralto.xml", k.body, "text/html");

@@ -1,10 +1,10 @@
 // The reload after the settings dialog: the real console, a site on
 // 127.0.0.1, and work under way that still holds the one HTTP client.
 
-#include "tests/console/CfgFormSeam.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "console/SpyConnection.h"
+#include "tests/console/CfgFormSeam.h"
 #include "tests/console/WallpaperFixture.h"
 #include "ui_Main.h"
 
@@ -99,8 +99,8 @@ TEST_F(SettingsReload, YesWhileAJobDownloadsWaitsForItsEnd) {
     ASSERT_EQ(m_dialogs->boxes.size(), 1u) << m_dialogs->boxes.back().text;
     EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
     // The job's download was not cut: the picture became the wallpaper.
-    EXPECT_EQ(testing_support::CompareWithBitmap(testing_support::ReadPnm(testing_support::PictureFixture("photo.jpg.ppm")),
-                                                 WallpaperFileBitmap()),
+    EXPECT_EQ(testing_support::CompareWithBitmap(
+                  testing_support::ReadPnm(testing_support::PictureFixture("photo.jpg.ppm")), WallpaperFileBitmap()),
               "");
     EXPECT_EQ(c.State, stIdle);
     // The watcher reloads once the console is idle again.

@@ -8,8 +8,8 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/PrivateXServer.h"
 
-#include "platform/picture/Bitmap.h"
 #include "platform/desktop/DesktopWallpaper.h"
+#include "platform/picture/Bitmap.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/Variant.h"
 #include "shared/Unt_Progress.h"

@@ -20,8 +20,7 @@ void ReadAll(platform::IXMLNodeCollection &list) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     try {
-        auto document =
-            platform::TXMLDocument::LoadFromXML(text)->GetDocBinding<TXMLApplangType>("applang");
+        auto document = platform::TXMLDocument::LoadFromXML(text)->GetDocBinding<TXMLApplangType>("applang");
         auto main = document->Get_Main();
         (void)main->Get_Caption();
         ReadAll(*main->Get_Textlines());

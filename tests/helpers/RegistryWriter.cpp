@@ -35,8 +35,9 @@ int HoldLock(const std::string &mode, int ms) {
         std::fprintf(stderr, "lock: cannot open %s\n", file.c_str());
         return 1;
     }
-    const std::string sql = mode == "all" ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM reg_value;"
-                                          : "BEGIN IMMEDIATE;";
+    const std::string sql = mode == "all"
+                                ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM reg_value;"
+                                : "BEGIN IMMEDIATE;";
     char *error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::fprintf(stderr, "lock: %s\n", error ? error : "failed");

@@ -37,7 +37,8 @@ int main(int argc, char **argv) {
         for (int x = 0; x < image->width; ++x) {
             // A true-colour visual with 8 bits a channel (Xvfb at depth 24).
             const unsigned long pixel = XGetPixel(image, x, y);
-            const unsigned long rgb = (pixel & image->red_mask) | (pixel & image->green_mask) | (pixel & image->blue_mask);
+            const unsigned long rgb =
+                (pixel & image->red_mask) | (pixel & image->green_mask) | (pixel & image->blue_mask);
             if (rgb == wanted)
                 ++count;
         }

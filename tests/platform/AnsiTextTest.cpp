@@ -5,12 +5,17 @@
 using namespace platform;
 
 TEST(AnsiText, Utf8Validity) {
-    struct Case { const char *bytes; bool valid; };
+    struct Case {
+        const char *bytes;
+        bool valid;
+    };
     const Case cases[] = {
-        {"plain", true},          {"p\xC3\xB4r", true},          {"\xE2\x82\xAC", true},
-        {"\xF0\x9F\x98\x80", true}, {"P\xF4r", false},             {"\xC3", false},
-        {"\xC0\xAF", false},      {"\xE0\x80\xAF", false},        {"\xED\xA0\x80", false},
-        {"\xF4\x90\x80\x80", false}, {"\x96", false},
+        {"plain", true},         {"p\xC3\xB4r", true},
+        {"\xE2\x82\xAC", true},  {"\xF0\x9F\x98\x80", true},
+        {"P\xF4r", false},       {"\xC3", false},
+        {"\xC0\xAF", false},     {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
+        {"\x96", false},
     };
     for (const Case &k : cases)
         EXPECT_EQ(IsValidUtf8(k.bytes), k.valid) << k.bytes;

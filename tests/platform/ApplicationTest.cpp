@@ -1,7 +1,7 @@
+#include "platform/gui/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Thread.h"
-#include "platform/gui/Application.h"
 #include "platform/gui/QtDialogs.h"
 
 #include "tests/support/ScriptedDialogs.h"

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform;
@@ -46,7 +46,10 @@ TEST(AtomicFile, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
     TempDir dir;
     fs::create_directory(dir.Path() / "real");
     dir.Write("real/set.mrl", "old");
-    struct Case { const char *link; std::string target; };
+    struct Case {
+        const char *link;
+        std::string target;
+    };
     const Case cases[] = {
         {"absolute.mrl", dir.File("real/set.mrl")},
         {"relative.mrl", "real/set.mrl"},

@@ -1,10 +1,10 @@
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
 
-#include "platform/picture/Bitmap.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
+#include "platform/picture/Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ TEST_P(EveryKind, DecodesToItsPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitmap, EveryKind,
-                         ::testing::Values("bmp1", "bmp4", "bmp4-rle", "bmp8", "bmp8-rle", "bmp8-topdown",
-                                           "bmp8-core", "bmp8-fewcolors", "bmp16-555", "bmp16-565", "bmp24",
-                                           "bmp24-topdown", "bmp24-v5", "bmp32", "bmp32-bitfields"),
+                         ::testing::Values("bmp1", "bmp4", "bmp4-rle", "bmp8", "bmp8-rle", "bmp8-topdown", "bmp8-core",
+                                           "bmp8-fewcolors", "bmp16-555", "bmp16-565", "bmp24", "bmp24-topdown",
+                                           "bmp24-v5", "bmp32", "bmp32-bitfields"),
                          [](const auto &info) {
                              std::string n = info.param;
                              for (char &c : n)
@@ -79,24 +79,21 @@ TEST_P(LyingHeader, IsRefusedAndTheOldPictureStays) {
 // 26 planes, 28 bits per pixel, 30 compression, 34 image size, 46 colours used.
 INSTANTIATE_TEST_SUITE_P(
     Bitmap, LyingHeader,
-    ::testing::Values(Lie{"NotBM", "bmp24", 0, 'X', 2}, Lie{"HeightBeyondData", "bmp24", 22, 5000, 4},
-                      Lie{"TopDownHeightBeyondData", "bmp24", 22, -5000, 4},
-                      Lie{"PixelOffsetPastEnd", "bmp24", 10, 100000, 4},
-                      Lie{"PixelOffsetInsideHeader", "bmp24", 10, 20, 4}, Lie{"HeaderSize20", "bmp24", 14, 20, 4},
-                      Lie{"HeaderSizeHuge", "bmp24", 14, 0x7FFFFFFF, 4}, Lie{"TwoPlanes", "bmp24", 26, 2, 2},
-                      Lie{"SevenBits", "bmp24", 28, 7, 2}, Lie{"Rle8On24Bits", "bmp24", 30, 1, 4},
-                      Lie{"Rle4On8Bits", "bmp8", 30, 2, 4}, Lie{"MasksOn8Bits", "bmp8", 30, 3, 4},
-                      Lie{"JpegCompression", "bmp24", 30, 4, 4}, Lie{"RleTopDown", "bmp8-rle", 22, -7, 4},
-                      Lie{"TooManyColours", "bmp8", 46, 300, 4},
-                      Lie{"PaletteRunsIntoPixels", "bmp8-fewcolors", 46, 200, 4},
-                      Lie{"ImageSizePastEnd", "bmp24", 34, 100000, 4}, Lie{"ZeroWidth", "bmp24", 18, 0, 4},
-                      Lie{"NegativeWidth", "bmp24", 18, -13, 4}, Lie{"ZeroHeight", "bmp24", 22, 0, 4},
-                      Lie{"AbsurdWidth", "bmp24", 18, 100000, 4}, Lie{"AbsurdArea", "bmp24", 22, 20000, 4},
-                      Lie{"OverlappingMasks", "bmp16-565", 58, 0xFFE0, 4},
-                      Lie{"MaskWithAGap", "bmp16-565", 54, 0xF00F, 4},
-                      Lie{"MaskPastTheSixteenBits", "bmp16-565", 54, 0x1F800, 4},
-                      Lie{"CutInTheHeader", "bmp24", 40, 0, 0}, Lie{"CutInThePixels", "bmp24", 300, 0, 0},
-                      Lie{"CoreHeaderCut", "bmp8-core", 20, 0, 0}),
+    ::testing::Values(
+        Lie{"NotBM", "bmp24", 0, 'X', 2}, Lie{"HeightBeyondData", "bmp24", 22, 5000, 4},
+        Lie{"TopDownHeightBeyondData", "bmp24", 22, -5000, 4}, Lie{"PixelOffsetPastEnd", "bmp24", 10, 100000, 4},
+        Lie{"PixelOffsetInsideHeader", "bmp24", 10, 20, 4}, Lie{"HeaderSize20", "bmp24", 14, 20, 4},
+        Lie{"HeaderSizeHuge", "bmp24", 14, 0x7FFFFFFF, 4}, Lie{"TwoPlanes", "bmp24", 26, 2, 2},
+        Lie{"SevenBits", "bmp24", 28, 7, 2}, Lie{"Rle8On24Bits", "bmp24", 30, 1, 4},
+        Lie{"Rle4On8Bits", "bmp8", 30, 2, 4}, Lie{"MasksOn8Bits", "bmp8", 30, 3, 4},
+        Lie{"JpegCompression", "bmp24", 30, 4, 4}, Lie{"RleTopDown", "bmp8-rle", 22, -7, 4},
+        Lie{"TooManyColours", "bmp8", 46, 300, 4}, Lie{"PaletteRunsIntoPixels", "bmp8-fewcolors", 46, 200, 4},
+        Lie{"ImageSizePastEnd", "bmp24", 34, 100000, 4}, Lie{"ZeroWidth", "bmp24", 18, 0, 4},
+        Lie{"NegativeWidth", "bmp24", 18, -13, 4}, Lie{"ZeroHeight", "bmp24", 22, 0, 4},
+        Lie{"AbsurdWidth", "bmp24", 18, 100000, 4}, Lie{"AbsurdArea", "bmp24", 22, 20000, 4},
+        Lie{"OverlappingMasks", "bmp16-565", 58, 0xFFE0, 4}, Lie{"MaskWithAGap", "bmp16-565", 54, 0xF00F, 4},
+        Lie{"MaskPastTheSixteenBits", "bmp16-565", 54, 0x1F800, 4}, Lie{"CutInTheHeader", "bmp24", 40, 0, 0},
+        Lie{"CutInThePixels", "bmp24", 300, 0, 0}, Lie{"CoreHeaderCut", "bmp8-core", 20, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // RLE streams that break their own rules.
@@ -146,8 +143,7 @@ TEST(Bitmap, SavedFileIsABottomUp24BitBitmapThatReadsBackTheSame) {
     back.LoadFromFile(dir.File("out.bmp"));
     EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("bmp8-rle.ppm")), back), "");
     // Only the file itself is left: the temporary file was renamed.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(Bitmap, EmptyBitmapWritesAFileThatReadsBackEmpty) {

@@ -23,27 +23,48 @@ std::string ConvertError(const std::function<void()> &call) {
 } // namespace
 
 TEST(Convert, IntegerTexts) {
-    struct Case { const char *text; bool ok; std::int32_t value; };
+    struct Case {
+        const char *text;
+        bool ok;
+        std::int32_t value;
+    };
     const Case cases[] = {
-        {"0", true, 0}, {"42", true, 42}, {"-7", true, -7}, {"+7", true, 7}, {"  12", true, 12},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0}, {"99999999999999999999", false, 0}, {"", false, 0}, {" ", false, 0},
-        {"12 ", false, 0}, {"1.5", false, 0}, {"abc", false, 0}, {"-", false, 0},
+        {"0", true, 0},
+        {"42", true, 42},
+        {"-7", true, -7},
+        {"+7", true, 7},
+        {"  12", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"12 ", false, 0},
+        {"1.5", false, 0},
+        {"abc", false, 0},
+        {"-", false, 0},
     };
     for (const Case &c : cases) {
         if (c.ok)
             EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
         else
-            EXPECT_EQ(ConvertError([&] { StrToInt(c.text); }), std::string("'") + c.text + "' is not a valid integer value");
+            EXPECT_EQ(ConvertError([&] { StrToInt(c.text); }),
+                      std::string("'") + c.text + "' is not a valid integer value");
     }
 }
 
 TEST(Convert, FloatTexts) {
     // The decimal separator is always "." whatever the process locale.
-    struct Case { const char *text; bool ok; double value; };
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"1.23456", true, 1.23456}, {"-0.5", true, -0.5}, {" 2 ", true, 2}, {"1e3", true, 1000}, {".5", true, 0.5},
-        {"1,5", false, 0}, {"", false, 0}, {"inf", false, 0}, {"nan", false, 0}, {"0x10", false, 0}, {"1e999", false, 0},
+        {"1.23456", true, 1.23456}, {"-0.5", true, -0.5}, {" 2 ", true, 2},    {"1e3", true, 1000},
+        {".5", true, 0.5},          {"1,5", false, 0},    {"", false, 0},      {"inf", false, 0},
+        {"nan", false, 0},          {"0x10", false, 0},   {"1e999", false, 0},
     };
     for (const Case &c : cases) {
         if (c.ok)

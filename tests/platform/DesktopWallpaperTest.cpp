@@ -82,7 +82,8 @@ TEST_F(DesktopBackends, GnomeSetsTheLightAndTheDarkPicture) {
     EXPECT_EQ(Args(light.begin(), light.begin() + 4),
               (Args{"gsettings", "set", "org.gnome.desktop.background", "picture-uri"}));
     EXPECT_EQ(light[4].rfind("file://" + m_cache.Path().string() + "/muralto/wallpaper-", 0), 0u) << light[4];
-    EXPECT_EQ(m_runner->runs[1], (Args{"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", light[4]}));
+    EXPECT_EQ(m_runner->runs[1],
+              (Args{"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", light[4]}));
     EXPECT_EQ(m_runner->runs[2], (Args{"gsettings", "get", "org.gnome.desktop.background", "picture-options"}));
     for (int timeout : m_runner->timeouts)
         EXPECT_EQ(timeout, kDesktopToolTimeoutMs);
@@ -152,9 +153,9 @@ TEST_F(DesktopBackends, XfceWithoutPicturesCreatesTheFirstOne) {
     CreateDesktopWallpaper("xfce")->SetWallpaper(m_picture);
     ASSERT_EQ(m_runner->runs.size(), 2u);
     const std::string file = m_runner->runs[1].back();
-    EXPECT_EQ(m_runner->runs[1], (Args{"xfconf-query", "-c", "xfce4-desktop", "-p",
-                                       "/backdrop/screen0/monitor0/workspace0/last-image", "-n", "-t", "string",
-                                       "-s", file}));
+    EXPECT_EQ(m_runner->runs[1],
+              (Args{"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
+                    "-n", "-t", "string", "-s", file}));
 }
 
 TEST_F(DesktopBackends, OtherDesktopsGetTheirTool) {
@@ -163,9 +164,18 @@ TEST_F(DesktopBackends, OtherDesktopsGetTheirTool) {
         std::function<Args(const std::string &)> args;
     };
     const std::vector<Want> wants = {
-        {"kde", [](const std::string &f) { return Args{"plasma-apply-wallpaperimage", f}; }},
-        {"lxqt", [](const std::string &f) { return Args{"pcmanfm-qt", "--set-wallpaper=" + f}; }},
-        {"lxde", [](const std::string &f) { return Args{"pcmanfm", "--set-wallpaper=" + f}; }},
+        {"kde",
+         [](const std::string &f) {
+             return Args{"plasma-apply-wallpaperimage", f};
+         }},
+        {"lxqt",
+         [](const std::string &f) {
+             return Args{"pcmanfm-qt", "--set-wallpaper=" + f};
+         }},
+        {"lxde",
+         [](const std::string &f) {
+             return Args{"pcmanfm", "--set-wallpaper=" + f};
+         }},
         {"sway", [](const std::string &f) { return Args{"swaymsg", "output", "*", "bg", "\"" + f + "\"", "fill"}; }},
     };
     for (const Want &want : wants) {

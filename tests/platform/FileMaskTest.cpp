@@ -1,5 +1,5 @@
-#include "platform/Drives.h"
 #include "platform/FileMask.h"
+#include "platform/Drives.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@ using namespace platform;
 
 TEST(FileMask, PicturesMaskIgnoresLetterCase) {
     const TFileMask mask("*.bmp;*.jpg;*.jpeg");
-    struct Case { const char *name; bool matches; };
+    struct Case {
+        const char *name;
+        bool matches;
+    };
     const Case cases[] = {
-        {"lake.jpg", true},   {"PHOTO.JPG", true},   {"Sky.Jpeg", true},  {"a.b.bmp", true},
-        {"Ôlho.JPEG", true},  {"lake.jpg.txt", false}, {"jpg", false},    {"lake.png", false},
-        {"lake.jpgx", false}, {".jpg", true},
+        {"lake.jpg", true},      {"PHOTO.JPG", true}, {"Sky.Jpeg", true},  {"a.b.bmp", true},    {"Ôlho.JPEG", true},
+        {"lake.jpg.txt", false}, {"jpg", false},      {"lake.png", false}, {"lake.jpgx", false}, {".jpg", true},
     };
     for (const Case &k : cases)
         EXPECT_EQ(mask.Matches(k.name), k.matches) << k.name;
@@ -43,8 +45,8 @@ TEST(Drives, RootHomeAndTheUsersVolumes) {
         {"/dev/sdd1", "/data", "ext4"},
         {"/dev/sda4", "/var", "ext4"},
     };
-    const std::vector<std::string> expected = {"/", "/home/u", "/data", "/media/u/PEN DRIVE", "/mnt/nas",
-                                               "/run/media/u/Fotos"};
+    const std::vector<std::string> expected = {"/",        "/home/u",           "/data", "/media/u/PEN DRIVE",
+                                               "/mnt/nas", "/run/media/u/Fotos"};
     EXPECT_EQ(SelectDriveRoots(mounts, "/home/u"), expected);
     EXPECT_EQ(SelectDriveRoots({}, "/"), std::vector<std::string>{"/"});
 }

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@ TEST(Format, MismatchRaisesConvertError) {
         std::initializer_list<platform::FormatArg> args;
     };
     const Case cases[] = {
-        {"%s %s", {"only one"}},  // missing argument
-        {"%d", {"text"}},         // text for a number
-        {"%s", {42}},             // number for a text
-        {"%n", {1}},              // a directive the formatter does not take
+        {"%s %s", {"only one"}}, // missing argument
+        {"%d", {"text"}},        // text for a number
+        {"%s", {42}},            // number for a text
+        {"%n", {1}},             // a directive the formatter does not take
         {"%x", {1}},
         {"trailing %", {}},
         {"%*d", {1, 2}},

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/net/IdHTTP.h"
+#include "platform/Exceptions.h"
 #include "platform/LastError.h"
 
 #include "tests/support/TestHttpServer.h"
@@ -27,9 +27,11 @@ namespace {
 struct WorkLog {
     std::vector<std::string> events;
     void Attach(TIdHTTP &http) {
-        http.SetOnWorkBegin([this](TIdHTTP &, TWorkMode, std::int64_t max) { events.push_back("begin " + std::to_string(max)); });
+        http.SetOnWorkBegin(
+            [this](TIdHTTP &, TWorkMode, std::int64_t max) { events.push_back("begin " + std::to_string(max)); });
         http.SetOnWork([this](TIdHTTP &, TWorkMode, std::int64_t n) { events.push_back("work " + std::to_string(n)); });
-        http.SetOnWorkEnd([this](TIdHTTP &s, TWorkMode) { events.push_back("end " + std::to_string(s.ResponseCode())); });
+        http.SetOnWorkEnd(
+            [this](TIdHTTP &s, TWorkMode) { events.push_back("end " + std::to_string(s.ResponseCode())); });
     }
     std::string First() const { return events.empty() ? "" : events.front(); }
     std::string Last() const { return events.empty() ? "" : events.back(); }
@@ -78,7 +80,8 @@ TEST(IdHTTP, ResetKeepsFromRefererServerCredentialsAndTheProxy) {
     TestHttpServer server;
     server.Serve("/a", "A");
     TestHttpServer proxy;
-    proxy.Fallback([](const httplib::Request &, httplib::Response &res) { res.set_content("via proxy", "text/plain"); });
+    proxy.Fallback(
+        [](const httplib::Request &, httplib::Response &res) { res.set_content("via proxy", "text/plain"); });
     TIdHTTP http;
     auto &r = http.Request();
     r.Accept = "text/html,*/*";
@@ -215,8 +218,14 @@ TEST(IdHTTP, OnlyHttpSchemesAndNoControlCharactersGoOut) {
         {"UserAgent", [](TIdHTTPRequest &r) { r.UserAgent = "UA\nX-Injected: 1"; }},
         {"Accept", [](TIdHTTPRequest &r) { r.Accept = "*/*\r"; }},
         {"Referer", [](TIdHTTPRequest &r) { r.Referer = "http://x/\n"; }},
-        {"extra value", [](TIdHTTPRequest &r) { r.ExtraHeaders = {{"X-A", "1\r\n2"}}; }},
-        {"extra name", [](TIdHTTPRequest &r) { r.ExtraHeaders = {{"X-A\r\nX-B", "1"}}; }},
+        {"extra value",
+         [](TIdHTTPRequest &r) {
+             r.ExtraHeaders = {{"X-A", "1\r\n2"}};
+         }},
+        {"extra name",
+         [](TIdHTTPRequest &r) {
+             r.ExtraHeaders = {{"X-A\r\nX-B", "1"}};
+         }},
         {"proxy", [](TIdHTTPRequest &r) { r.ProxyServer = "127.0.0.1\r\n"; }},
     };
     for (const auto &c : cases) {
@@ -254,7 +263,8 @@ TEST(IdHTTP, TheAnyAddressIsNeverConnectedTo) {
 
 TEST(IdHTTP, ProxyGetsTheAbsoluteUri) {
     TestHttpServer proxy;
-    proxy.Fallback([](const httplib::Request &, httplib::Response &res) { res.set_content("via proxy", "text/plain"); });
+    proxy.Fallback(
+        [](const httplib::Request &, httplib::Response &res) { res.set_content("via proxy", "text/plain"); });
     TIdHTTP http;
     http.SetProtocolVersion(TIdHTTPProtocolVersion::pv1_0);
     http.Request().ProxyServer = "127.0.0.1";

@@ -1,7 +1,7 @@
-#include "platform/Exceptions.h"
-#include "platform/net/IdIPWatch.h"
 #include "platform/net/IdIcmpClient.h"
+#include "platform/Exceptions.h"
 #include "platform/LastError.h"
+#include "platform/net/IdIPWatch.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -51,7 +51,9 @@ TEST(IdIcmpClient, NoTargetAndTheAnyAddressFail) {
 
 namespace {
 struct ScopedAddressSource {
-    explicit ScopedAddressSource(std::function<std::string()> source) { SetLocalAddressSourceForTesting(std::move(source)); }
+    explicit ScopedAddressSource(std::function<std::string()> source) {
+        SetLocalAddressSourceForTesting(std::move(source));
+    }
     ~ScopedAddressSource() { SetLocalAddressSourceForTesting(nullptr); }
 };
 } // namespace

@@ -1,9 +1,9 @@
 #include "tests/support/Pictures.h"
 
 #include "platform/Exceptions.h"
-#include "platform/picture/JPEGImage.h"
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
+#include "platform/picture/JPEGImage.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +66,7 @@ TEST_P(BrokenPicture, FailsAndLeavesThePictureAsItWas) {
 INSTANTIATE_TEST_SUITE_P(JPEG, BrokenPicture,
                          ::testing::Values(Broken{"Truncated", "truncated.jpg", false},
                                            Broken{"DamagedScan", "damaged.jpg", false},
-                                           Broken{"HtmlPage", "page.html", false},
-                                           Broken{"Bitmap", "bmp24.bmp", false},
+                                           Broken{"HtmlPage", "page.html", false}, Broken{"Bitmap", "bmp24.bmp", false},
                                            Broken{"AbsurdDimensions", "huge.jpg", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -132,7 +131,10 @@ const std::string &SlowPicture() {
 }
 
 TEST(JPEG, ProgressivePicturesOfUpToAHundredScansDecode) {
-    struct Case { int scans; bool decodes; };
+    struct Case {
+        int scans;
+        bool decodes;
+    };
     const Case cases[] = {{10, true}, {64, true}, {100, true}, {101, false}, {127, false}};
     for (const Case &k : cases) {
         const std::string bytes = EncodeProgressiveGray(64, 48, k.scans);

@@ -1,6 +1,6 @@
+#include "platform/net/NMSMTP.h"
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
-#include "platform/net/NMSMTP.h"
 
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
@@ -42,9 +42,7 @@ struct EventLog {
             lastTotal = total;
         });
     }
-    bool Has(const std::string &event) const {
-        return std::find(events.begin(), events.end(), event) != events.end();
-    }
+    bool Has(const std::string &event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
 };
 
 // A client whose "smtp.example.test" is the peer on 127.0.0.1.
@@ -228,7 +226,8 @@ TEST_F(NMSMTPTest, AddressesAndHeaderValuesThatCouldAddCommandsOrHeadersAreRefus
         std::function<void(TPostMessage &)> change;
     };
     const std::vector<Case> cases = {
-        {"recipient with CR LF", [](TPostMessage &m) { m.ToAddress = {"bia@example.test\r\nRCPT TO:<eva@example.test>"}; }},
+        {"recipient with CR LF",
+         [](TPostMessage &m) { m.ToAddress = {"bia@example.test\r\nRCPT TO:<eva@example.test>"}; }},
         {"recipient with LF", [](TPostMessage &m) { m.ToAddress = {"bia@example.test\nDATA"}; }},
         {"recipient closing the bracket", [](TPostMessage &m) { m.ToAddress = {"bia@example.test> NOTIFY=NEVER"}; }},
         {"recipient list", [](TPostMessage &m) { m.ToAddress = {"bia@example.test,eva@example.test"}; }},
@@ -239,7 +238,8 @@ TEST_F(NMSMTPTest, AddressesAndHeaderValuesThatCouldAddCommandsOrHeadersAreRefus
         {"sender name with a header", [](TPostMessage &m) { m.FromName = "ana\r\nBcc: eva@example.test"; }},
         {"subject with a header", [](TPostMessage &m) { m.Subject = "Oi\r\nBcc: eva@example.test"; }},
         {"date with a header", [](TPostMessage &m) { m.Date = "hoje\nBcc: eva@example.test"; }},
-        {"recipient longer than a line", [](TPostMessage &m) { m.ToAddress = {std::string(990, 'b') + "@example.test"}; }},
+        {"recipient longer than a line",
+         [](TPostMessage &m) { m.ToAddress = {std::string(990, 'b') + "@example.test"}; }},
     };
     m_smtp.Connect();
     const std::size_t sessions = m_peer.Greetings().size();

@@ -21,7 +21,8 @@ TEST(PlainFiles, ListsMatchingPlainFilesOnly) {
     std::filesystem::create_directory(folder + "lang_dir.xml");
     ::symlink("/nonexistent", (folder + "lang_dangling.xml").c_str());
 
-    EXPECT_EQ(ListPlainFiles(folder + "lang*.xml"), (std::vector<std::string>{"LANG_ES.XML", "lang_en.xml", "langpt.xml"}));
+    EXPECT_EQ(ListPlainFiles(folder + "lang*.xml"),
+              (std::vector<std::string>{"LANG_ES.XML", "lang_en.xml", "langpt.xml"}));
     EXPECT_TRUE(ListPlainFiles(folder + "none*.xml").empty());
     EXPECT_TRUE(ListPlainFiles(folder + "missing/lang*.xml").empty());
 

@@ -1,5 +1,5 @@
-#include "platform/Dialogs.h"
 #include "platform/gui/PlainText.h"
+#include "platform/Dialogs.h"
 #include "platform/gui/QtDialogs.h"
 
 #include "tests/support/ShownText.h"
@@ -17,7 +17,9 @@ using testing_support::Shown;
 using testing_support::ShownToolTip;
 
 TEST(PlainText, LineBreaksOfEveryKindBecomeLF) {
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"", ""},
         {"one line", "one line"},
@@ -36,11 +38,7 @@ TEST(PlainText, LineBreaksOfEveryKindBecomeLF) {
 
 TEST(PlainText, MarkupAndLinksAreShownAsTheyAre) {
     const std::string texts[] = {
-        "<b>x</b>.mrl",
-        "<a href=\"file:///etc/passwd\">clique</a>",
-        "<qt>texto</qt>",
-        "a < b & c > d",
-        "plain text",
+        "<b>x</b>.mrl", "<a href=\"file:///etc/passwd\">clique</a>", "<qt>texto</qt>", "a < b & c > d", "plain text",
     };
     for (const std::string &text : texts) {
         QLabel label;

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/registry/Registry.h"
+#include "platform/Exceptions.h"
 
 #include "tests/support/ConfigHome.h"
 #include "tests/support/Sqlite3Tool.h"
@@ -23,9 +23,8 @@ class RegistryTest : public ::testing::Test {
 protected:
     // The stored type and bytes of one value, as another program sees them.
     std::string Stored(const std::string &name) {
-        return Sqlite3(m_home.RegistryFile(),
-                       "SELECT type, hex(data) FROM reg_value WHERE key = '" + std::string(MuraltoKey) +
-                           "' AND name = '" + name + "'");
+        return Sqlite3(m_home.RegistryFile(), "SELECT type, hex(data) FROM reg_value WHERE key = '" +
+                                                  std::string(MuraltoKey) + "' AND name = '" + name + "'");
     }
     void Seed(const std::string &name, int type, const std::string &hexData) {
         Sqlite3(m_home.RegistryFile(), "INSERT OR REPLACE INTO reg_value VALUES('" + std::string(MuraltoKey) + "', '" +
@@ -93,20 +92,22 @@ TEST_F(RegistryTest, ReadsValuesSeededFromOutside) {
     // A store made by hand with the plain table layout, the key spelled in
     // another case and a text stored with its terminator.
     std::filesystem::create_directories(std::filesystem::path(m_home.RegistryFile()).parent_path());
-    Sqlite3(m_home.RegistryFile(),
-            "CREATE TABLE reg_value(key TEXT, name TEXT, type INTEGER, data BLOB, PRIMARY KEY(key, name));"
-            "CREATE TABLE reg_key(key TEXT PRIMARY KEY);"
-            "INSERT INTO reg_key VALUES('hkey_current_user\\software\\muralto');"
-            "INSERT INTO reg_value VALUES('hkey_current_user\\software\\muralto', 'CFG_PRIORITY', 4, X'70110100');"
-            "INSERT INTO reg_value VALUES('hkey_current_user\\software\\muralto', 'cfg_theme', 1, X'4E61747572657A6100');"
-            "INSERT INTO reg_value VALUES('hkey_current_user\\software\\muralto', 'cfg_LastAplly', 3, X'00000000301FE140');");
+    Sqlite3(
+        m_home.RegistryFile(),
+        "CREATE TABLE reg_value(key TEXT, name TEXT, type INTEGER, data BLOB, PRIMARY KEY(key, name));"
+        "CREATE TABLE reg_key(key TEXT PRIMARY KEY);"
+        "INSERT INTO reg_key VALUES('hkey_current_user\\software\\muralto');"
+        "INSERT INTO reg_value VALUES('hkey_current_user\\software\\muralto', 'CFG_PRIORITY', 4, X'70110100');"
+        "INSERT INTO reg_value VALUES('hkey_current_user\\software\\muralto', 'cfg_theme', 1, X'4E61747572657A6100');"
+        "INSERT INTO reg_value VALUES('hkey_current_user\\software\\muralto', 'cfg_LastAplly', 3, X'00000000301FE140');");
     ASSERT_TRUE(m_reg.OpenKey("Software\\Muralto", false));
     EXPECT_EQ(m_reg.ReadInteger("cfg_Priority"), 70000);
     EXPECT_EQ(m_reg.ReadString("cfg_theme"), "Natureza");
     EXPECT_EQ(m_reg.ReadDateTime("cfg_LastAplly"), 35065.5);
     // A write goes to the existing row, not to a second one in other letters.
     m_reg.WriteInteger("cfg_priority", 1);
-    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT name, hex(data) FROM reg_value WHERE type = 4"), "cfg_priority|01000000");
+    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT name, hex(data) FROM reg_value WHERE type = 4"),
+              "cfg_priority|01000000");
 }
 
 TEST_F(RegistryTest, ReadChecksOfEachKind) {
@@ -121,7 +122,11 @@ TEST_F(RegistryTest, ReadChecksOfEachKind) {
     Seed("bin9", 3, "000000000000000000");
     Seed("multi", 7, "6100");
 
-    struct Case { const char *what; std::function<void()> read; std::string error; };
+    struct Case {
+        const char *what;
+        std::function<void()> read;
+        std::string error;
+    };
     const Case cases[] = {
         {"missing integer", [&] { m_reg.ReadInteger("none"); }, "Failed to get data for 'none'"},
         {"missing float", [&] { m_reg.ReadFloat("none"); }, "Failed to get data for 'none'"},

@@ -36,8 +36,8 @@ TEST(ThemeIcon, TheFirstNameTheThemeHoldsElseTheStylePicture) {
 }
 
 TEST(ThemeIcon, KindsOfButtonsTakeTheirGlyphFromTheTheme) {
-    const TBitBtnKind kinds[] = {TBitBtnKind::bkOK,    TBitBtnKind::bkCancel, TBitBtnKind::bkIgnore,
-                                 TBitBtnKind::bkAll,   TBitBtnKind::bkClose,  TBitBtnKind::bkRetry};
+    const TBitBtnKind kinds[] = {TBitBtnKind::bkOK,  TBitBtnKind::bkCancel, TBitBtnKind::bkIgnore,
+                                 TBitBtnKind::bkAll, TBitBtnKind::bkClose,  TBitBtnKind::bkRetry};
     for (TBitBtnKind kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         TBitBtn button;

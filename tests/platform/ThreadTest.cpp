@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/Thread.h"
+#include "platform/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
-#include "platform/AppPath.h"
 #include "platform/VersionInfo.h"
+#include "platform/AppPath.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ TEST(VersionInfo, ProgramWithoutResourceYieldsNothing) {
 }
 
 TEST(VersionInfo, QueriesTheRegisteredBlockWithoutRegardToCase) {
-    static const VersionResource resource{"1.2.3.4", {{"041604E4", {{"OriginalFilename", "x.exe"}, {"FileVersion", "1.2.3.4"}}}}};
+    static const VersionResource resource{"1.2.3.4",
+                                          {{"041604E4", {{"OriginalFilename", "x.exe"}, {"FileVersion", "1.2.3.4"}}}}};
     RegisterVersionResource(&resource);
     EXPECT_GT(TVersionInfo::GetFileVersionInfoSize(ProgramFile()), 0u);
     EXPECT_EQ(TVersionInfo::GetFileVersionInfoSize("/bin/sh"), 0u); // another file has none

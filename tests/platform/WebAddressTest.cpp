@@ -23,17 +23,18 @@ TEST_P(WebAddresses, OnlyHttpHttpsAndBareHosts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WebAddresses,
-    ::testing::Values(Case{"http://www.x.example/", "http://www.x.example/"},
-                      Case{"HtTpS://x.example/a?b#c", "HtTpS://x.example/a?b#c"},
-                      Case{"www.x.example", "http://www.x.example"}, Case{"127.0.0.1:8080/p", "http://127.0.0.1:8080/p"},
-                      Case{"http://x.example/a b", "http://x.example/a b"}, Case{"http://", nullptr},
-                      Case{"https://", nullptr}, Case{"file:///etc/passwd", nullptr},
-                      Case{"javascript:alert(1)", nullptr}, Case{"data:text/html,x", nullptr},
-                      Case{"about:blank", nullptr}, Case{"ftp://x.example/", nullptr}, Case{"mailto:a@b.example", nullptr},
-                      Case{"/etc/passwd", nullptr}, Case{"", nullptr}, Case{"host:", nullptr},
-                      Case{"http://x.example/\n", nullptr}, Case{"www.x.example\t", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Table, WebAddresses,
+                         ::testing::Values(Case{"http://www.x.example/", "http://www.x.example/"},
+                                           Case{"HtTpS://x.example/a?b#c", "HtTpS://x.example/a?b#c"},
+                                           Case{"www.x.example", "http://www.x.example"},
+                                           Case{"127.0.0.1:8080/p", "http://127.0.0.1:8080/p"},
+                                           Case{"http://x.example/a b", "http://x.example/a b"},
+                                           Case{"http://", nullptr}, Case{"https://", nullptr},
+                                           Case{"file:///etc/passwd", nullptr}, Case{"javascript:alert(1)", nullptr},
+                                           Case{"data:text/html,x", nullptr}, Case{"about:blank", nullptr},
+                                           Case{"ftp://x.example/", nullptr}, Case{"mailto:a@b.example", nullptr},
+                                           Case{"/etc/passwd", nullptr}, Case{"", nullptr}, Case{"host:", nullptr},
+                                           Case{"http://x.example/\n", nullptr}, Case{"www.x.example\t", nullptr}));
 
 TEST(WebAddress, WebSchemes) {
     EXPECT_TRUE(IsWebScheme("http"));

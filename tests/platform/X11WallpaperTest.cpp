@@ -117,8 +117,8 @@ TBitmap Noise(int width, int height, unsigned seed) {
 // at least one pixel each), and each screen pixel is its block's mean,
 // rounded half up.
 RgbPicture CoveringAreaMeans(const TBitmap &picture, int width, int height) {
-    const double scale = std::max(static_cast<double>(width) / picture.Width(),
-                                  static_cast<double>(height) / picture.Height());
+    const double scale =
+        std::max(static_cast<double>(width) / picture.Width(), static_cast<double>(height) / picture.Height());
     auto block = [](int i, int dest, int source, double scale) {
         const double crop = dest / scale;
         const double offset = (source - crop) / 2;
@@ -170,7 +170,7 @@ TEST_F(BareX, EveryScreenPixelIsTheMeanOfThePicturePixelsItCovers) {
     // The screen's size, shrunk by whole and broken ratios, cut at the sides or
     // at the top and bottom, enlarged, and shapes far from the screen's.
     const std::vector<Size> sizes = {{64, 48}, {128, 96}, {200, 150}, {333, 97}, {97, 333},
-                                     {50, 70}, {21, 10}, {1000, 40}, {5, 900}, {1, 1}};
+                                     {50, 70}, {21, 10},  {1000, 40}, {5, 900},  {1, 1}};
     for (const Size size : sizes) {
         const TBitmap picture = Noise(size.width, size.height, static_cast<unsigned>(size.width * 7919 + size.height));
         ASSERT_TRUE(SetX11RootPicture(picture)) << size.width << " x " << size.height;

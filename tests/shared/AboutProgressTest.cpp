@@ -3,8 +3,8 @@
 #include "tests/support/TestHttpServer.h"
 
 #include "platform/Exceptions.h"
-#include "platform/net/IdHTTP.h"
 #include "platform/gui/Application.h"
+#include "platform/net/IdHTTP.h"
 #include "shared/ShareMisc.h"
 #include "shared/Unt_About.h"
 #include "shared/Unt_Progress.h"

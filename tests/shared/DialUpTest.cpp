@@ -149,7 +149,8 @@ TEST_F(DialUpFixture, StateTextsInThreeLanguages) {
         EXPECT_EQ(d.StatusTextCzech(c.state, 0), c.czech) << c.state;
         EXPECT_EQ(d.StatusTextPortuguese(c.state, 0), c.portuguese) << c.state;
     }
-    for (const std::string &text : {d.StatusTextEnglish(0, 678), d.StatusTextCzech(0, 678), d.StatusTextPortuguese(0, 678)})
+    for (const std::string &text :
+         {d.StatusTextEnglish(0, 678), d.StatusTextCzech(0, 678), d.StatusTextPortuguese(0, 678)})
         EXPECT_EQ(text, "The remote computer did not respond.");
     EXPECT_EQ(d.StatusTextEnglish(8192, 5), ""); // no text for that error
 }

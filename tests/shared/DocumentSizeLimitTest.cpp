@@ -5,8 +5,8 @@
 #include "shared/SettingsReply.h"
 #include "shared/xml_def.h"
 
-#include "tests/support/TempDir.h"
 #include "platform/Exceptions.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +67,12 @@ TEST(DocumentSizeLimit, LongListsNoRealFileHoldsAreRefused) {
     std::string themes;
     for (int i = 0; i < 80000; ++i)
         themes += "<line/>";
-    const std::string reply =
-        "<?xml version=\"1.0\"?><muralto>" + std::string(kTargets) + "<themes><lines>" + themes + "</lines></themes></muralto>";
+    const std::string reply = "<?xml version=\"1.0\"?><muralto>" + std::string(kTargets) + "<themes><lines>" + themes +
+                              "</lines></themes></muralto>";
     EXPECT_THROW(CheckSettingsReply(reply), platform::EDOMParseError);
     TempDir dir;
-    dir.Write("lang.xml", "<?xml version=\"1.0\"?><applang><main><textlines>" + themes + "</textlines></main></applang>");
+    dir.Write("lang.xml",
+              "<?xml version=\"1.0\"?><applang><main><textlines>" + themes + "</textlines></main></applang>");
     EXPECT_THROW(LoadLanguageDocument(dir.File("lang.xml")), platform::EDOMParseError);
 }
 
@@ -99,8 +100,8 @@ TEST(DocumentSizeLimit, TheLargestRealFilesFitWellWithin) {
     std::string lines;
     for (int i = 0; i < 88; ++i)
         lines += "\n      <line>" + std::string(400, 'a') + "</line>";
-    const std::string language = "<?xml version=\"1.0\"?><applang><main><textlines>" + lines +
-                                 "</textlines></main></applang>";
+    const std::string language =
+        "<?xml version=\"1.0\"?><applang><main><textlines>" + lines + "</textlines></main></applang>";
     EXPECT_LT(language.size() * 4, MaxLanguageDocumentSize);
     TempDir dir;
     dir.Write("lang.xml", language);

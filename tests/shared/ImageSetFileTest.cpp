@@ -61,16 +61,16 @@ TEST(ImageSetFile, SplitsLinesLikeAListsText) {
 }
 
 TEST(ImageSetFile, ParsesFlagsAndCutsAtTheSecondBar) {
-    struct Case { const char *line; const char *text; bool checked; };
+    struct Case {
+        const char *line;
+        const char *text;
+        bool checked;
+    };
     const Case cases[] = {
-        {"1|a.jpg", "a.jpg", true},
-        {"0|a.jpg", "a.jpg", false},
-        {"2|a.jpg", "a.jpg", false},
-        {"x|a.jpg", "a.jpg", false},
-        {"|a.jpg", "a.jpg", false},
-        {"11|a.jpg", "a.jpg", false},
-        {"1|a.jpg|tail", "a.jpg", true},
-        {"1| spaced name .jpg", " spaced name .jpg", true},
+        {"1|a.jpg", "a.jpg", true},      {"0|a.jpg", "a.jpg", false},
+        {"2|a.jpg", "a.jpg", false},     {"x|a.jpg", "a.jpg", false},
+        {"|a.jpg", "a.jpg", false},      {"11|a.jpg", "a.jpg", false},
+        {"1|a.jpg|tail", "a.jpg", true}, {"1| spaced name .jpg", " spaced name .jpg", true},
     };
     for (const Case &k : cases) {
         const TImageSetEntry e = ParseImageSetLine(k.line);
@@ -109,7 +109,8 @@ TEST(ImageSetFile, ReadsASetWrittenOnWindows) {
 
 TEST(ImageSetFile, Utf8StaysUtf8AndAByteOrderMarkIsDropped) {
     TempDir dir;
-    dir.Write("u.mrl", "\xEF\xBB\xBF" "1|/home/u/Pôr do sol.jpg\n0|/home/u/fête.jpg\n");
+    dir.Write("u.mrl", "\xEF\xBB\xBF"
+                       "1|/home/u/Pôr do sol.jpg\n0|/home/u/fête.jpg\n");
     const std::vector<TImageSetEntry> expected = {{"/home/u/Pôr do sol.jpg", true}, {"/home/u/fête.jpg", false}};
     EXPECT_EQ(LoadImageSet(dir.File("u.mrl")), expected);
 }
@@ -124,8 +125,8 @@ TEST(ImageSetFile, UnreadableFileRaisesOpenErrorWithLastError) {
 }
 
 TEST(ImageSetFile, AgentTakesLinesHoldingOneBarWithoutTheirFirstTwoCharacters) {
-    const std::vector<std::string> lines = {
-        "1|C:\\a.jpg", "0|C:\\b.jpg", "1|D:\\x&y.jpg", "0|http://h/q?a=1|b.jpg", "ê1|ünicode.jpg", "1|"};
+    const std::vector<std::string> lines = {"1|C:\\a.jpg",    "0|C:\\b.jpg", "1|D:\\x&y.jpg", "0|http://h/q?a=1|b.jpg",
+                                            "ê1|ünicode.jpg", "1|"};
     const std::vector<TCheckedImageLine> expected = {
         {0, "C:\\a.jpg"}, {2, "D:\\x&y.jpg"}, {3, "http://h/q?a=1|b.jpg"}, {4, "|ünicode.jpg"}, {5, ""}};
     EXPECT_EQ(CheckedImageLines(lines), expected);

@@ -1,7 +1,7 @@
 #include "shared/LanguageDocument.h"
 
-#include "tests/support/TempDir.h"
 #include "platform/Exceptions.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

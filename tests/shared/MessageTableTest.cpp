@@ -38,23 +38,23 @@ TEST(MessageTableTest, TranslatedLineTakenOnlyWithTheSamePlaceholders) {
         {0, "Connected %s", true, ""},
         {0, "Medium (50%)", true, ""},
         {0, "Random 100%", true, ""},
-        {0, "", false, ""},                  // an empty text keeps the built-in line
+        {0, "", false, ""}, // an empty text keeps the built-in line
         // The other lines are formatted: the same directives, in the same order.
         {1, "Every %d hour(s).", true, ""},
-        {1, "Every %D hour(s).", true, ""},  // the formatter takes either case
-        {1, "Every %s hour(s).", false, ""}, // a text where an integer goes
-        {1, "Every hour.", false, ""},       // fewer arguments
-        {1, "Every %d hour(s) %d.", false, ""}, // more arguments
-        {1, "Every %d hour(s) 100%%.", true, ""}, // "%%" is no directive
+        {1, "Every %D hour(s).", true, ""},                             // the formatter takes either case
+        {1, "Every %s hour(s).", false, ""},                            // a text where an integer goes
+        {1, "Every hour.", false, ""},                                  // fewer arguments
+        {1, "Every %d hour(s) %d.", false, ""},                         // more arguments
+        {1, "Every %d hour(s) 100%%.", true, ""},                       // "%%" is no directive
         {1, "Every %d hour(s) (50%)", true, "Every %d hour(s) (50%%)"}, // nor is a "%" before no letter
         {1, "%d% off", true, "%d%% off"},
-        {1, "Every %5d hours", false, ""},   // a directive the formatter does not know
+        {1, "Every %5d hours", false, ""}, // a directive the formatter does not know
         {1, "", false, ""},
         {2, "%s at %s", true, ""},
         {2, "%s at", false, ""},
         {2, "%s at %s, 100%", true, "%s at %s, 100%%"}, // a "%" at the very end
         {3, "Error no %d| %s |%s", true, ""},
-        {3, "Error %s| %d |%s", false, ""},  // same placeholders in another order
+        {3, "Error %s| %d |%s", false, ""},    // same placeholders in another order
         {3, "Error %d| %s |%s %n", false, ""}, // a directive the formatter refuses
         {3, "Error %x| %s |%s", false, ""},
         {3, "Error %0:d| %s |%s", false, ""},
@@ -64,8 +64,9 @@ TEST(MessageTableTest, TranslatedLineTakenOnlyWithTheSamePlaceholders) {
     for (const Case &c : cases) {
         TMessageTable table(kBuiltIn);
         EXPECT_EQ(table.Overwrite(c.line, c.translated), c.taken) << c.line << ": " << c.translated;
-        const std::string expected =
-            !c.taken ? kBuiltIn[static_cast<std::size_t>(c.line)] : c.stored.empty() ? c.translated : c.stored;
+        const std::string expected = !c.taken           ? kBuiltIn[static_cast<std::size_t>(c.line)]
+                                     : c.stored.empty() ? c.translated
+                                                        : c.stored;
         EXPECT_EQ(table.Line(c.line), expected) << c.line << ": " << c.translated;
     }
 }

@@ -54,8 +54,8 @@ TEST(PacedWorker, AfterAFailedPassItStopsPausesOrGoesOnAtOnce) {
         bool ends;
     };
     // The pause is a minute: a second pass within a second means no pause came first.
-    for (const Case &k : {Case{F::NextPassAtOnce, true, false}, Case{F::PauseFirst, false, false},
-                          Case{F::Stop, false, true}}) {
+    for (const Case &k :
+         {Case{F::NextPassAtOnce, true, false}, Case{F::PauseFirst, false, false}, Case{F::Stop, false, true}}) {
         ScriptedWorker worker(k.afterFailure, 60000);
         worker.Start();
         ASSERT_TRUE(Reaches(worker.passes, 1));

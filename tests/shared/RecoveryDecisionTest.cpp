@@ -43,27 +43,30 @@ TEST_P(Decision, StepForKindAndChain) { EXPECT_EQ(DecideRecovery(GetParam().kind
 using R = TRecoveryState;
 INSTANTIATE_TEST_SUITE_P(
     Agent, Decision,
-    ::testing::Values(
-        Row{"StatusWithDefaultOn", K::jeProtocolReply, State({&R::useDefaultImage, &R::haveDefaultImage}), S::rsDefaultPicture},
-        Row{"StatusWithDefaultOff", K::jeProtocolReply, State({&R::haveDefaultImage}), S::rsReport},
-        Row{"StatusWithoutDefaultPicture", K::jeProtocolReply, State({&R::useDefaultImage}), S::rsReport},
-        Row{"StatusOfTheDefaultPictureIsANetworkFailure", K::jeProtocolReply,
-            State({&R::useDefaultImage, &R::haveDefaultImage, &R::defaultAttempt, &R::defaultTried}), S::rsLocalPicture},
-        Row{"StatusAfterTheDefaultWasTried", K::jeProtocolReply,
-            State({&R::useDefaultImage, &R::haveDefaultImage, &R::defaultTried}), S::rsReport},
-        Row{"DefaultPictureFailedAfterALocalSearch", K::jeProtocolReply,
-            State({&R::useDefaultImage, &R::haveDefaultImage, &R::defaultAttempt, &R::localSearched}), S::rsReport},
-        Row{"NetworkFailure", K::jeSocket, State({}), S::rsLocalPicture},
-        Row{"NetworkFailureAfterTheSearch", K::jeSocket, State({&R::localSearched}), S::rsReport},
-        Row{"MissingFile", K::jeFOpen, State({}, 0, 3), S::rsNextPicture},
-        Row{"MissingFileLastTry", K::jeFOpen, State({}, 2, 3), S::rsNextPicture},
-        Row{"MissingFileEveryEntryTried", K::jeFOpen, State({}, 3, 3), S::rsReport},
-        Row{"MissingFileEmptySet", K::jeFOpen, State({}, 0, 0), S::rsReport},
-        Row{"OtherError", K::jeOther, State({&R::useDefaultImage, &R::haveDefaultImage}), S::rsReport},
-        Row{"EndingStatus", K::jeProtocolReply, State({&R::ending, &R::useDefaultImage, &R::haveDefaultImage}), S::rsNothing},
-        Row{"EndingNetwork", K::jeSocket, State({&R::ending}), S::rsNothing},
-        Row{"EndingMissingFile", K::jeFOpen, State({&R::ending}), S::rsNothing},
-        Row{"EndingOther", K::jeOther, State({&R::ending}), S::rsNothing}),
+    ::testing::Values(Row{"StatusWithDefaultOn", K::jeProtocolReply, State({&R::useDefaultImage, &R::haveDefaultImage}),
+                          S::rsDefaultPicture},
+                      Row{"StatusWithDefaultOff", K::jeProtocolReply, State({&R::haveDefaultImage}), S::rsReport},
+                      Row{"StatusWithoutDefaultPicture", K::jeProtocolReply, State({&R::useDefaultImage}), S::rsReport},
+                      Row{"StatusOfTheDefaultPictureIsANetworkFailure", K::jeProtocolReply,
+                          State({&R::useDefaultImage, &R::haveDefaultImage, &R::defaultAttempt, &R::defaultTried}),
+                          S::rsLocalPicture},
+                      Row{"StatusAfterTheDefaultWasTried", K::jeProtocolReply,
+                          State({&R::useDefaultImage, &R::haveDefaultImage, &R::defaultTried}), S::rsReport},
+                      Row{"DefaultPictureFailedAfterALocalSearch", K::jeProtocolReply,
+                          State({&R::useDefaultImage, &R::haveDefaultImage, &R::defaultAttempt, &R::localSearched}),
+                          S::rsReport},
+                      Row{"NetworkFailure", K::jeSocket, State({}), S::rsLocalPicture},
+                      Row{"NetworkFailureAfterTheSearch", K::jeSocket, State({&R::localSearched}), S::rsReport},
+                      Row{"MissingFile", K::jeFOpen, State({}, 0, 3), S::rsNextPicture},
+                      Row{"MissingFileLastTry", K::jeFOpen, State({}, 2, 3), S::rsNextPicture},
+                      Row{"MissingFileEveryEntryTried", K::jeFOpen, State({}, 3, 3), S::rsReport},
+                      Row{"MissingFileEmptySet", K::jeFOpen, State({}, 0, 0), S::rsReport},
+                      Row{"OtherError", K::jeOther, State({&R::useDefaultImage, &R::haveDefaultImage}), S::rsReport},
+                      Row{"EndingStatus", K::jeProtocolReply,
+                          State({&R::ending, &R::useDefaultImage, &R::haveDefaultImage}), S::rsNothing},
+                      Row{"EndingNetwork", K::jeSocket, State({&R::ending}), S::rsNothing},
+                      Row{"EndingMissingFile", K::jeFOpen, State({&R::ending}), S::rsNothing},
+                      Row{"EndingOther", K::jeOther, State({&R::ending}), S::rsNothing}),
     [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
 
 TEST(RecoveryDecision, ErrorTextShown) {
@@ -71,10 +74,10 @@ TEST(RecoveryDecision, ErrorTextShown) {
         int lastError;
         bool starting, ending, shown;
     };
-    for (const Case &c : {Case{0, false, false, false}, Case{10049, false, false, false},
-                          Case{10061, false, false, true}, Case{13, false, false, true}, Case{10065, false, false, true},
-                          Case{0, true, false, true}, Case{10049, true, false, true}, Case{10061, false, true, false},
-                          Case{0, true, true, false}})
+    for (const Case &c :
+         {Case{0, false, false, false}, Case{10049, false, false, false}, Case{10061, false, false, true},
+          Case{13, false, false, true}, Case{10065, false, false, true}, Case{0, true, false, true},
+          Case{10049, true, false, true}, Case{10061, false, true, false}, Case{0, true, true, false}})
         EXPECT_EQ(ShowsErrorText(c.lastError, c.starting, c.ending), c.shown)
             << c.lastError << " starting " << c.starting << " ending " << c.ending;
 }

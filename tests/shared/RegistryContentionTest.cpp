@@ -81,7 +81,10 @@ TEST_F(RegistryContentionTest, AValueKeptFromReadingByALockIsNoMissingValue) {
 }
 
 TEST_F(RegistryContentionTest, WritesThatCannotGetTheLockAreKeptAndWrittenLater) {
-    struct Case { StoreLock::Kind kind; const char *what; };
+    struct Case {
+        StoreLock::Kind kind;
+        const char *what;
+    };
     for (const Case c : {Case{StoreLock::AllAccess, "all access"}, Case{StoreLock::WritesOnly, "writes only"}}) {
         StoreLock lock(MURALTO_REGISTRY_WRITER, c.kind);
         ASSERT_TRUE(lock.Held()) << c.what;

@@ -76,7 +76,10 @@ TEST(RegularFilesOnly, EveryReaderRefusesAnythingButARegularFileAtOnce) {
     std::filesystem::create_directory(folder);
     const std::string linkToFifo = (dir.Path() / "link.xml").string();
     std::filesystem::create_symlink(fifo, linkToFifo);
-    struct Kind { const char *what; std::string path; };
+    struct Kind {
+        const char *what;
+        std::string path;
+    };
     const Kind kinds[] = {{"fifo", fifo}, {"folder", folder}, {"device", "/dev/null"}, {"link to a fifo", linkToFifo}};
     for (const Reader &reader : Readers())
         for (const Kind &kind : kinds) {
@@ -97,7 +100,8 @@ TEST(RegularFilesOnly, AMissingFileIsStillMissing) {
         bool blocked = false;
         const Failure failure = ErrorOfRead(reader, (dir.Path() / "gone.jpg").string(), "", blocked);
         EXPECT_EQ(failure.code, ERROR_FILE_NOT_FOUND_CODE) << reader.name;
-        EXPECT_NE(failure.text.find("No such file or directory"), std::string::npos) << reader.name << ": " << failure.text;
+        EXPECT_NE(failure.text.find("No such file or directory"), std::string::npos)
+            << reader.name << ": " << failure.text;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "shared/xml_def.h"
 
-#include "tests/support/TempDir.h"
 #include "platform/Exceptions.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,7 @@ TEST_F(SettingsDocument, MissingAttributeAndMissingGroupAreCreatedEmpty) {
     // A whole missing group: created with the element below it.
     EXPECT_EQ(root->Get_Banner()->Get_Picture(), "");
     EXPECT_EQ(root->Get_Themes()->Get_Lines()->Count(), 0);
-    EXPECT_NE(root->XML().find("<banner>\n\t\t<picture></picture>\n\t</banner>"), std::string::npos)
-        << root->XML();
+    EXPECT_NE(root->XML().find("<banner>\n\t\t<picture></picture>\n\t</banner>"), std::string::npos) << root->XML();
 }
 
 TEST_F(SettingsDocument, TheBindingRuleCases) {
@@ -136,9 +135,9 @@ TEST_F(SettingsDocument, TheBindingRuleCases) {
 
 TEST_F(SettingsDocument, ElementWithoutASingleTextNodeFails) {
     const char *contents[] = {
-        "<host><b>x</b></host>",        // a child element
-        "<host>a<b/>c</host>",          // several nodes
-        "<host><!-- c --></host>",      // one node that is not text
+        "<host><b>x</b></host>",   // a child element
+        "<host>a<b/>c</host>",     // several nodes
+        "<host><!-- c --></host>", // one node that is not text
         "<host>a<!-- c -->b</host>",
     };
     for (const char *host : contents) {
@@ -203,14 +202,13 @@ TEST_F(SettingsDocument, FailedLoads) {
               "Interface not supported");
     EXPECT_EQ(MessageOf<platform::EIntfCastError>([&] { Load("<Muralto/>"); }), "Interface not supported");
     // Not well-formed: the parser's reason, with its line.
-    const std::string reason =
-        MessageOf<platform::EDOMParseError>([&] { Load("<muralto>\n<host>x</muralto>"); });
+    const std::string reason = MessageOf<platform::EDOMParseError>([&] { Load("<muralto>\n<host>x</muralto>"); });
     EXPECT_NE(reason.find("mismatch"), std::string::npos) << reason;
     EXPECT_NE(reason.find("line 2"), std::string::npos) << reason;
     EXPECT_FALSE(MessageOf<platform::EDOMParseError>([&] { Load(""); }).empty());
-    EXPECT_FALSE(
-        MessageOf<platform::EDOMParseError>([&] { Load("<?xml version=\"1.0\" encoding=\"no-such\"?><muralto/>"); })
-            .empty());
+    EXPECT_FALSE(MessageOf<platform::EDOMParseError>([&] {
+                     Load("<?xml version=\"1.0\" encoding=\"no-such\"?><muralto/>");
+                 }).empty());
     // A missing file names the file.
     const std::string missing = m_dir.File("nothing.xml");
     EXPECT_NE(MessageOf<platform::EDOMParseError>([&] { LoadSettingsDocument(missing); }).find("nothing.xml"),
@@ -264,10 +262,10 @@ TEST(DefaultSettingsFile, LoadsAndReadsBack) {
     EXPECT_EQ(targets->Get_Extensions(), "jpg;jpeg;bmp;php");
     EXPECT_EQ(targets->Get_Mailprot()->Text(), "smtp");
     EXPECT_NE(targets->Get_Mailto().find("@muralto.example"), std::string::npos);
-    for (const std::string &address : {targets->Get_Defaultimage(), targets->Get_Downloadpic(),
-                                       targets->Get_Installpack(), root->Get_Banner()->Get_Url(),
-                                       root->Get_Banner()->Get_Picture(), root->Get_Minibanner()->Get_Url(),
-                                       root->Get_Minibanner()->Get_Picture(), root->Get_Themes()->Get_Location()})
+    for (const std::string &address :
+         {targets->Get_Defaultimage(), targets->Get_Downloadpic(), targets->Get_Installpack(),
+          root->Get_Banner()->Get_Url(), root->Get_Banner()->Get_Picture(), root->Get_Minibanner()->Get_Url(),
+          root->Get_Minibanner()->Get_Picture(), root->Get_Themes()->Get_Location()})
         EXPECT_EQ(address.rfind("http://www.muralto.example/", 0), 0u) << address;
     EXPECT_FALSE(targets->Get_Hint().empty());
     EXPECT_FALSE(root->Get_Banner()->Get_Hint().empty());
@@ -286,8 +284,8 @@ TEST(DefaultSettingsFile, LoadsAndReadsBack) {
         EXPECT_FALSE(lines->Item(i)->Text().empty());
     // Every element and attribute of the format is present: reading them all created nothing.
     auto sysdef = root->Get_Sysdef();
-    for (const std::string &text : {sysdef->Get_Appname(), sysdef->Get_Date(), sysdef->Get_Copyright(),
-                                    targets->Get_Scriptext()})
+    for (const std::string &text :
+         {sysdef->Get_Appname(), sysdef->Get_Date(), sysdef->Get_Copyright(), targets->Get_Scriptext()})
         EXPECT_FALSE(text.empty());
     targets->Get_Mailprot()->Get_User();
     targets->Get_Mailprot()->Get_Pass();

@@ -73,8 +73,7 @@ TEST(Wallpaper, NothingToDecodeKeepsTheWorkBitmap) {
 
 TEST(Wallpaper, DamagedPictureKeepsTheWorkBitmap) {
     platform::TBitmap work = SolidBlocks(4, 4, 1, 1);
-    EXPECT_THROW(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("truncated.jpg"), work),
-                 platform::EJPEG);
+    EXPECT_THROW(DecodePictureFile(TPictureKind::pkJPEG, PictureFixture("truncated.jpg"), work), platform::EJPEG);
     EXPECT_THROW(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("photo.jpg"), work),
                  platform::EInvalidGraphic);
     EXPECT_EQ(work.Width(), 4);
@@ -99,12 +98,13 @@ TEST(Wallpaper, LocalDecoderByTheEndOfTheName) {
         const char *path;
         TPictureKind kind;
     };
-    for (const Case &c : {Case{"/home/ana/sky.jpg", TPictureKind::pkJPEG}, Case{"/home/ana/sky.JPG", TPictureKind::pkJPEG},
-                          Case{"/home/ana/sky.Jpeg", TPictureKind::pkJPEG}, Case{"/home/ana/sea.BMP", TPictureKind::pkBitmap},
-                          Case{"/home/ana/pics.jpg.old/sea.bmp", TPictureKind::pkBitmap},
-                          Case{"/home/ana/sky.bmp.jpg", TPictureKind::pkJPEG}, Case{"/home/ana/anim.gif", TPictureKind::pkNone},
-                          Case{"/home/ana/show.php", TPictureKind::pkNone}, Case{"/home/ana/jpg", TPictureKind::pkNone},
-                          Case{"", TPictureKind::pkNone}})
+    for (const Case &c :
+         {Case{"/home/ana/sky.jpg", TPictureKind::pkJPEG}, Case{"/home/ana/sky.JPG", TPictureKind::pkJPEG},
+          Case{"/home/ana/sky.Jpeg", TPictureKind::pkJPEG}, Case{"/home/ana/sea.BMP", TPictureKind::pkBitmap},
+          Case{"/home/ana/pics.jpg.old/sea.bmp", TPictureKind::pkBitmap},
+          Case{"/home/ana/sky.bmp.jpg", TPictureKind::pkJPEG}, Case{"/home/ana/anim.gif", TPictureKind::pkNone},
+          Case{"/home/ana/show.php", TPictureKind::pkNone}, Case{"/home/ana/jpg", TPictureKind::pkNone},
+          Case{"", TPictureKind::pkNone}})
         EXPECT_EQ(PictureKindOfEnding(c.path), c.kind) << c.path;
 }
 

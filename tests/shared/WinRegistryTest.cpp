@@ -26,12 +26,16 @@ const char *const MuraltoKey = "HKEY_CURRENT_USER\\Software\\Muralto";
 class WinRegistryTest : public ::testing::Test {
 protected:
     std::string Stored(const std::string &name, const std::string &key = MuraltoKey) {
-        return Sqlite3(m_home.RegistryFile(), "SELECT type, hex(data) FROM reg_value WHERE key = '" + key +
-                                                  "' AND name = '" + name + "'");
+        return Sqlite3(m_home.RegistryFile(),
+                       "SELECT type, hex(data) FROM reg_value WHERE key = '" + key + "' AND name = '" + name + "'");
     }
     // The message of the error that reading or writing the line raises.
-    std::string ReadError(const std::string &line) { return ErrorOf([&] { m_reg.ReadValue(line); }); }
-    std::string WriteError(const std::string &line) { return ErrorOf([&] { m_reg.WriteValue(line); }); }
+    std::string ReadError(const std::string &line) {
+        return ErrorOf([&] { m_reg.ReadValue(line); });
+    }
+    std::string WriteError(const std::string &line) {
+        return ErrorOf([&] { m_reg.WriteValue(line); });
+    }
     static std::string ErrorOf(const std::function<void()> &call) {
         try {
             call();
@@ -49,18 +53,21 @@ protected:
 } // namespace
 
 TEST(WinRegistrySplit, PartsOfALine) {
-    struct Case { const char *line; std::vector<std::string> parts; };
+    struct Case {
+        const char *line;
+        std::vector<std::string> parts;
+    };
     const Case cases[] = {
         {"App_Top|0|Integer", {"App_Top", "0", "Integer"}},
         {"cfg_ProxyIP||String", {"cfg_ProxyIP", "", "String"}},
         {"cfg_ProxyIP| |String", {"cfg_ProxyIP", " ", "String"}},
-        {"a|b|String|", {"a", "b", "String"}},        // a final "|" only ends the third part
-        {"a|b|String||", {"a", "b", "String", ""}},   // a second one starts a fourth, empty part
-        {"a|b|", {"a", "b"}},                          // no type part
+        {"a|b|String|", {"a", "b", "String"}},      // a final "|" only ends the third part
+        {"a|b|String||", {"a", "b", "String", ""}}, // a second one starts a fourth, empty part
+        {"a|b|", {"a", "b"}},                       // no type part
         {"", {}},
         {"|", {""}},
         {"a|b\r\nc|String", {"a", "b", "c", "String"}}, // line breaks split too
-        {"a|\nb|String", {"a", "b", "String"}},          // "|" then LF is one break
+        {"a|\nb|String", {"a", "b", "String"}},         // "|" then LF is one break
         {"a\r|b|String", {"a", "", "b", "String"}},
     };
     for (const Case &c : cases)
@@ -68,7 +75,12 @@ TEST(WinRegistrySplit, PartsOfALine) {
 }
 
 TEST_F(WinRegistryTest, StorageOfEachType) {
-    struct Case { const char *line; const char *stored; TVarType type; const char *readBack; };
+    struct Case {
+        const char *line;
+        const char *stored;
+        TVarType type;
+        const char *readBack;
+    };
     const Case cases[] = {
         {"s|Olá mundo|String", "1|4F6CC3A1206D756E646F", TVarType::varString, "Olá mundo"},
         {"i|-1|Integer", "4|FFFFFFFF", TVarType::varInteger, "-1"},
@@ -92,9 +104,12 @@ TEST_F(WinRegistryTest, StorageOfEachType) {
 }
 
 TEST_F(WinRegistryTest, BooleanIsTrueOnlyForTheExactWord) {
-    struct Case { const char *text; const char *stored; };
-    const Case cases[] = {{"True", "4|01000000"}, {"true", "4|00000000"}, {"TRUE", "4|00000000"},
-                          {"1", "4|00000000"}, {"False", "4|00000000"}, {"", "4|00000000"}};
+    struct Case {
+        const char *text;
+        const char *stored;
+    };
+    const Case cases[] = {{"True", "4|01000000"}, {"true", "4|00000000"},  {"TRUE", "4|00000000"},
+                          {"1", "4|00000000"},    {"False", "4|00000000"}, {"", "4|00000000"}};
     for (const Case &c : cases) {
         m_reg.WriteValue(std::string("flag|") + c.text + "|Boolean");
         EXPECT_EQ(Stored("flag"), c.stored) << c.text;
@@ -118,11 +133,15 @@ TEST_F(WinRegistryTest, CurrencyCountsTenThousandths) {
     m_reg.WriteValue("money|-2.5|Currency");
     EXPECT_EQ(m_reg.ReadValue("money||Currency").AsCurrency(), TCurrency{-25000});
     EXPECT_EQ(WriteError("money|1e20|Currency"), "'1e20' is not a valid floating point value");
-    EXPECT_EQ(m_reg.ReadValue("money||Currency").AsCurrency(), TCurrency{-25000}) << "a failed write keeps the old value";
+    EXPECT_EQ(m_reg.ReadValue("money||Currency").AsCurrency(), TCurrency{-25000})
+        << "a failed write keeps the old value";
 }
 
 TEST_F(WinRegistryTest, ConversionErrorsWriteNothing) {
-    struct Case { const char *line; const char *error; };
+    struct Case {
+        const char *line;
+        const char *error;
+    };
     const Case cases[] = {
         {"v|abc|Integer", "'abc' is not a valid integer value"},
         {"v| |Integer", "' ' is not a valid integer value"},
@@ -140,7 +159,9 @@ TEST_F(WinRegistryTest, ConversionErrorsWriteNothing) {
 TEST_F(WinRegistryTest, ReadErrorsAndMissingValues) {
     // The first read creates the key.
     EXPECT_EQ(ReadError("cfg_Action|0|Integer"), "Failed to get data for 'cfg_Action'");
-    EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_key WHERE key = '" + std::string(MuraltoKey) + "'"), "1");
+    EXPECT_EQ(
+        Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_key WHERE key = '" + std::string(MuraltoKey) + "'"),
+        "1");
     EXPECT_EQ(m_reg.ReadValue("cfg_lang| |String").AsString(), "");
     EXPECT_EQ(m_reg.ReadValue("cfg_lang| |String").VarType(), TVarType::varString);
     for (const char *type : {"Boolean", "Currency", "Date", "DateTime", "Float", "Time"})
@@ -214,7 +235,8 @@ TEST_F(WinRegistryTest, PathChangesTakeEffectAtTheNextCall) {
     m_reg.WriteValue("Wallpaper|/opt/muralto/wallpaper.bmp|String");
     m_reg.SetPath("Software\\Muralto\\");
     m_reg.WriteValue("cfg_lang|x.xml|String");
-    EXPECT_EQ(Stored("Wallpaper", "HKEY_CURRENT_USER\\Control Panel\\Desktop"), "1|2F6F70742F6D7572616C746F2F77616C6C70617065722E626D70");
+    EXPECT_EQ(Stored("Wallpaper", "HKEY_CURRENT_USER\\Control Panel\\Desktop"),
+              "1|2F6F70742F6D7572616C746F2F77616C6C70617065722E626D70");
     EXPECT_EQ(Stored("Wallpaper"), "");
     EXPECT_EQ(Stored("cfg_lang"), "1|782E786D6C");
     // A leading "\" is dropped.

@@ -23,10 +23,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <variant>
-#include <vector>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 // A 1x1 GIF: what the site serves as its banner.
 inline const std::string &GifBytes() {
@@ -51,13 +51,21 @@ inline std::string SiteSettings(const std::string &host, const SiteNames &n = {}
     const std::string base = "http://" + host;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<muralto>\n"
            "  <sysdef><appname>Muralto</appname><version>2.0.3.10</version></sysdef>\n"
-           "  <systargets>\n    <host>" + host + "</host>\n    <netfile>" + base + "/download/muralto.xml</netfile>\n"
-           "    <homeurl>" + base + "/</homeurl>\n    <downloadpic>" + (n.downloadpic.empty() ? "" : base + n.downloadpic) +
-           "</downloadpic>\n    <extensions>" + n.extensions + "</extensions>\n  </systargets>\n"
-           "  <themes><location>" + base + "/temas/</location><document>index.php</document><lines><line>Paisagens</line></lines></themes>\n"
-           "  <banner><url>" + base + "/</url><picture>" + (n.banner.empty() ? "" : base + n.banner) +
+           "  <systargets>\n    <host>" +
+           host + "</host>\n    <netfile>" + base +
+           "/download/muralto.xml</netfile>\n"
+           "    <homeurl>" +
+           base + "/</homeurl>\n    <downloadpic>" + (n.downloadpic.empty() ? "" : base + n.downloadpic) +
+           "</downloadpic>\n    <extensions>" + n.extensions +
+           "</extensions>\n  </systargets>\n"
+           "  <themes><location>" +
+           base +
+           "/temas/</location><document>index.php</document><lines><line>Paisagens</line></lines></themes>\n"
+           "  <banner><url>" +
+           base + "/</url><picture>" + (n.banner.empty() ? "" : base + n.banner) +
            "</picture><hint>Visite o site</hint></banner>\n"
-           "  <minibanner><url>" + base + "/</url><picture>" + (n.minibanner.empty() ? "" : base + n.minibanner) +
+           "  <minibanner><url>" +
+           base + "/</url><picture>" + (n.minibanner.empty() ? "" : base + n.minibanner) +
            "</picture><hint>Mini</hint></minibanner>\n</muralto>\n";
 }
 
@@ -81,7 +89,8 @@ inline void ServeSiteAsProxy(testing_support::TestHttpServer &proxy, const std::
 
 class FakeEcho : public platform::IcmpEcho {
 public:
-    explicit FakeEcho(std::function<platform::TReplyStatus(const std::string &)> answer) : m_answer(std::move(answer)) {}
+    explicit FakeEcho(std::function<platform::TReplyStatus(const std::string &)> answer)
+        : m_answer(std::move(answer)) {}
     platform::TReplyStatus Echo(const std::string &address, int, const std::atomic<bool> &) override {
         return m_answer(address);
     }
@@ -134,13 +143,14 @@ public:
                         return 0;
                     });
                 if (n == "RasGetProjectionInfoA")
-                    return platform::RasGetProjectionInfoProc([this](std::int32_t, std::int32_t, platform::TRasPppIp &ip) {
-                        if (server.empty())
-                            return 731;
-                        ip.szIpAddress = "10.0.0.2";
-                        ip.szServerIpAddress = server;
-                        return 0;
-                    });
+                    return platform::RasGetProjectionInfoProc(
+                        [this](std::int32_t, std::int32_t, platform::TRasPppIp &ip) {
+                            if (server.empty())
+                                return 731;
+                            ip.szIpAddress = "10.0.0.2";
+                            ip.szServerIpAddress = server;
+                            return 0;
+                        });
                 return std::monostate{};
             }
         };
@@ -166,8 +176,8 @@ struct ClientRow {
 };
 
 inline ClientRow ClientRowOf(const platform::TIdHTTP &http) {
-    return {http.Host(), http.Port(), http.Request().ProxyServer, http.Request().ProxyPort, http.Request().Server,
-            http.RecvBufferSize()};
+    return {http.Host(),           http.Port(),          http.Request().ProxyServer, http.Request().ProxyPort,
+            http.Request().Server, http.RecvBufferSize()};
 }
 
 inline void ExpectClientRow(const platform::TIdHTTP &http, const ClientRow &want, const std::string &what) {
@@ -200,9 +210,8 @@ inline void PumpFor(int ms) {
 // of slowPath during which check runs, then the counter request that follows
 // a download. The user agent "job agent" is the job's own request setting.
 // True when check ran inside the transfer.
-inline bool CheckDuringAJobsTransfer(platform::TIdHTTP &http, testing_support::TestHttpServer &site,
-                                     QObject *context, const std::string &slowPath,
-                                     const std::function<void()> &check) {
+inline bool CheckDuringAJobsTransfer(platform::TIdHTTP &http, testing_support::TestHttpServer &site, QObject *context,
+                                     const std::string &slowPath, const std::function<void()> &check) {
     http.Request().UserAgent = "job agent";
     bool checkedInside = false;
     QTimer::singleShot(100, context, [&] {

@@ -23,7 +23,8 @@ PrivateXServer::PrivateXServer(int width, int height, bool sharedMemory) {
     if (::pipe(fds) != 0)
         return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-nocursor", "-noreset"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3",   "-screen",   "0",
+                                     screen, "-nolisten",  "tcp", "-nocursor", "-noreset"};
     if (!sharedMemory) {
         args.push_back("-extension");
         args.push_back("MIT-SHM");
@@ -83,8 +84,8 @@ RgbPicture ReadRoot(const std::string &name, int x, int y, int width, int height
         width = DisplayWidth(display, DefaultScreen(display));
         height = DisplayHeight(display, DefaultScreen(display));
     }
-    XImage *image = XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage *image =
+        XGetImage(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image) {
         const Visual *visual = DefaultVisual(display, DefaultScreen(display));
         auto channel = [](unsigned long pixel, unsigned long mask) {

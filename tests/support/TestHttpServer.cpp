@@ -85,13 +85,12 @@ void TestHttpServer::ServeSlow(const std::string &path, std::size_t size, std::s
             return true;
         };
         if (withLength)
-            res.set_content_provider(size, "application/octet-stream",
-                                     [=](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                                         return provide(offset, sink);
-                                     });
+            res.set_content_provider(
+                size, "application/octet-stream",
+                [=](std::size_t offset, std::size_t, httplib::DataSink &sink) { return provide(offset, sink); });
         else
             res.set_chunked_content_provider("application/octet-stream", [=, sent = std::make_shared<std::size_t>(0)](
-                                                                              std::size_t, httplib::DataSink &sink) {
+                                                                             std::size_t, httplib::DataSink &sink) {
                 const bool more = provide(*sent, sink);
                 *sent += chunk;
                 return more;
@@ -128,7 +127,8 @@ std::vector<SeenRequest> TestHttpServer::Requests() const {
 
 int TestHttpServer::CountOf(const std::string &path) const {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_seen.begin(), m_seen.end(), [&](const SeenRequest &r) { return r.path == path; }));
+    return static_cast<int>(
+        std::count_if(m_seen.begin(), m_seen.end(), [&](const SeenRequest &r) { return r.path == path; }));
 }
 
 void TestHttpServer::ClearRequests() {

@@ -59,8 +59,8 @@ TestSmtpServer::TestSmtpServer(bool starttls) : m_process(std::make_unique<QProc
         const std::string key = m_folder + "/key.pem";
         QProcess openssl;
         openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                  "/CN=smtp.example.test", "-addext", "subjectAltName=DNS:smtp.example.test",
-                                  "-keyout", QString::fromStdString(key), "-out", QString::fromStdString(m_cert)});
+                                  "/CN=smtp.example.test", "-addext", "subjectAltName=DNS:smtp.example.test", "-keyout",
+                                  QString::fromStdString(key), "-out", QString::fromStdString(m_cert)});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
             throw std::runtime_error("no certificate for the SMTP peer");
         arguments << QString::fromStdString(m_cert) << QString::fromStdString(key);

@@ -21,7 +21,7 @@ struct ReceivedPart {
     std::string encoding;    // Content-Transfer-Encoding
     std::string disposition; // "attachment", or empty
     std::string filename;
-    std::string payload;     // decoded bytes
+    std::string payload; // decoded bytes
 };
 
 struct ReceivedMail {

@@ -51,6 +51,13 @@ public:
 
     static bool IsMainThread();
 
+    // Where the thread is, for a caller that must reach it at a given point:
+    // asleep in Pause (a Terminate issued after this answered true wakes it),
+    // or waiting for the main thread to take a synchronised call it has
+    // already queued.
+    bool Pausing() const noexcept { return m_pausing.load(); }
+    bool WaitingForMainThread() const noexcept { return m_waitingForMain.load(); }
+
 protected:
     virtual void Execute() = 0;
 
@@ -74,6 +81,8 @@ private:
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_pausing{false};
+    std::atomic<bool> m_waitingForMain{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::shared_ptr<SyncRequest> m_pending;

@@ -32,6 +32,8 @@ constexpr std::int64_t kPumpIntervalNs = 100'000'000;
 // Raised to cancel every decode under way (see CancelPictureDecoding).
 std::atomic<unsigned> g_cancelGeneration{0};
 
+std::atomic<bool> g_eventsEveryStep{false};
+
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -88,7 +90,7 @@ void ProgressMonitor(j_common_ptr cinfo) {
         FailWith(cinfo, "Too many scans in a progressive JPEG picture");
     auto *ctx = reinterpret_cast<Context *>(cinfo->client_data);
     const std::int64_t now = NowNs();
-    if (now - ctx->lastPumpNs >= kPumpIntervalNs) {
+    if (now - ctx->lastPumpNs >= kPumpIntervalNs || g_eventsEveryStep.load()) {
         ctx->lastPumpNs = now;
         ProcessPendingEvents();
     }
@@ -186,6 +188,8 @@ struct ContextGuard {
 void CancelPictureDecoding() noexcept { ++g_cancelGeneration; }
 
 unsigned PictureDecodingCancels() noexcept { return g_cancelGeneration.load(); }
+
+void SetDecodeEventsEveryStepForTesting(bool everyStep) noexcept { g_eventsEveryStep = everyStep; }
 
 void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     if (size == 0)

@@ -49,4 +49,8 @@ void CancelPictureDecoding() noexcept;
 // events are handled sees whether one came meanwhile.
 unsigned PictureDecodingCancels() noexcept;
 
+// Tests: pending events are processed at every step of a decode, however
+// fast the decode goes; false restores the 100 ms interval.
+void SetDecodeEventsEveryStepForTesting(bool everyStep) noexcept;
+
 } // namespace platform

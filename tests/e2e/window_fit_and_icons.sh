@@ -73,12 +73,24 @@ has_icon() {
     xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) = '
 }
 
+# The window's geometry once the X server reports the same one twice in a row
+# (the program may still place or size it just after it shows), at most 15 s.
+settled_geometry() {
+    local last="" now
+    for _ in $(seq 1 150); do
+        now=$(geometry "$1")
+        [ -n "$last" ] && [ "$now" = "$last" ] && break
+        last=$now
+        sleep 0.1
+    done
+    echo "$now"
+}
+
 failed=0
 
 # The designed size, first start.
 start Muralto "$work/muralto"
-sleep 0.5
-read -r x y w h <<<"$(geometry "$wid")"
+read -r x y w h <<<"$(settled_geometry "$wid")"
 echo "console window at $x,$y, $w x $h on a 1024 x 768 screen"
 if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
     echo "the console's window is not inside the screen"; failed=1
@@ -91,8 +103,11 @@ sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
     "INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','App_Width',4,X'F8020000');
      INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','App_Height',4,X'1C020000');" || exit 1
 start Muralto "$work/muralto"
-sleep 0.5
-read -r x y w h <<<"$(geometry "$wid")"
+for _ in $(seq 1 150); do
+    read -r x y w h <<<"$(geometry "$wid")"
+    [ "$w" -eq 760 ] && [ "$h" -eq 540 ] && break
+    sleep 0.1
+done
 echo "with 760 x 540 stored: $w x $h"
 [ "$w" -eq 760 ] && [ "$h" -eq 540 ] || { echo "the stored size was not applied as stored"; failed=1; }
 stop

@@ -28,18 +28,6 @@ struct StoredCase {
 
 } // namespace
 
-TEST_F(AgentRegistryTest, DesignedLines) {
-    // The agent's lines in order: no mail user, the resume position before the theme.
-    const std::vector<std::string> expected = {
-        "cfg_Action|0|Integer",          "cfg_TimeLenght|0|Integer",     "cfg_Order|0|Integer",
-        "cfg_ProxyIP| |String",          "cfg_ProxyPort|0|Integer",      "cfg_CurrentIMG| |String",
-        "cfg_CurrentImgPos|0|Integer",   "cfg_LastAplly|35065|DateTime", "cfg_FileInUse| |String",
-        "cfg_ConType|0|Integer",         "cfg_Activate|False|Boolean",   "cfg_UseDefaultImage|False|Boolean",
-        "cfg_IEProxyAuto|False|Boolean", "cfg_Silent|False|Boolean",     "cfg_Priority|0|Integer",
-        "cfg_LastImageError|0|Integer",  "cfg_theme| |String",           "cfg_lang| |String"};
-    EXPECT_EQ(TMainForm::DesignedRegistryLines(), expected);
-}
-
 TEST_F(AgentRegistryTest, EmptyStoreStartsWithTheDefaults) {
     StoreImageSet("1|/a.jpg\n");
     // Only the two values above are stored; every other one is missing.

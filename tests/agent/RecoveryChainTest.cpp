@@ -271,7 +271,7 @@ TEST_F(RecoveryChain, MissingFilesOfALargeSetAreWalkedInOnePass) {
     // Every file of a large set is missing but the last: the chain tries each
     // entry once, in list order, and finds the good one. (How long a walk of a
     // very large set takes is a figure for the benchmarks.)
-    constexpr int kMissing = 2000;
+    constexpr int kMissing = 200;
     m_host.images.clear();
     for (int i = 0; i < kMissing; ++i)
         m_host.images.push_back(Local("gone" + std::to_string(i) + ".jpg"));

@@ -6,6 +6,7 @@
 
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FixedColours.h"
 #include "platform/gui/PlainText.h"
 
 #include <QApplication>
@@ -16,6 +17,9 @@ TAboutBox *AboutBox = nullptr;
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::AboutBox>()) {
     ui->setupUi(this);
+    // The box is white by design: its texts are dark on it under any colour
+    // scheme (the links and the product name keep their own colours).
+    platform::FixWindowColours(*this, Qt::white);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The close action is "free": the box goes when it is closed.
     setAttribute(Qt::WA_DeleteOnClose);

@@ -49,7 +49,7 @@ public:
     void SetSorted(bool sorted);
 
     // The background colour as the original platform gives colours:
-    // 0x00BBGGRR.
+    // 0x00BBGGRR. The text takes the colour that reads on it.
     void SetColor(std::uint32_t color);
 
 signals:

@@ -14,6 +14,7 @@
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/FlatButtonFocus.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/WindowPlacement.h"
 #include "shared/LeftoverFiles.h"
@@ -147,7 +148,7 @@ void TMainForm::SetUpTray() {
 
     TrayIcon = new TTrayIcon(this);
     TrayIcon->setObjectName("TrayIcon");
-    const QIcon icon(":/agent/Trayvo.png");
+    const QIcon icon = ProgramIconFromSizes(":/agent/icons/Trayvo");
     TrayIcon->SetIcon(icon);
     // The program's icon: every window and box of the agent, its about box
     // included, shows it.

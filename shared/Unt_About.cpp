@@ -37,8 +37,10 @@ TAboutBox::~TAboutBox() {
 
 void TAboutBox::FormCreate(QObject *) {
     const QIcon icon = QApplication::windowIcon();
+    // Taken from the icon's size nearest to the picture's 41 pixels at the
+    // screen's pixel ratio, so it stays sharp on a scaled screen.
     if (!icon.isNull())
-        ui->ProgramIcon->setPixmap(icon.pixmap(41, 41));
+        ui->ProgramIcon->setPixmap(icon.pixmap(QSize(41, 41), devicePixelRatioF()));
     const platform::TApplication *app = platform::Application();
     const QString title = QString::fromStdString(app ? app->Title() : std::string());
     ui->ProductNameBack->setText(title);

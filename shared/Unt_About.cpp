@@ -18,8 +18,10 @@ TAboutBox *AboutBox = nullptr;
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::AboutBox>()) {
     ui->setupUi(this);
     // The box is white by design: its texts are dark on it under any colour
-    // scheme (the links and the product name keep their own colours).
-    platform::FixWindowColours(*this, Qt::white);
+    // scheme (the links and the product name keep their own colours). The
+    // box's colours belong to its style sheet, which a palette does not reach.
+    setStyleSheet(styleSheet() +
+                  QString(" QDialog#AboutBox QLabel { color: %1; }").arg(platform::TextColourOn(Qt::white).name()));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The close action is "free": the box goes when it is closed.
     setAttribute(Qt::WA_DeleteOnClose);

@@ -24,10 +24,9 @@ void SetText(QPalette &palette, const QColor &background) {
     }
 }
 
-void Fix(QWidget &widget, const QColor &background, const QPalette::ColorRole *role) {
+void Fix(QWidget &widget, const QColor &background, QPalette::ColorRole role) {
     QPalette palette = widget.palette();
-    if (role)
-        palette.setColor(*role, background);
+    palette.setColor(role, background);
     SetText(palette, background);
     widget.setPalette(palette);
 }
@@ -40,16 +39,6 @@ QColor TextColourOn(const QColor &background) {
     return luminance >= 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
-void FixWindowColours(QWidget &widget, const QColor &background) {
-    const QPalette::ColorRole role = QPalette::Window;
-    Fix(widget, background, &role);
-}
-
-void FixBaseColours(QWidget &widget, const QColor &background) {
-    const QPalette::ColorRole role = QPalette::Base;
-    Fix(widget, background, &role);
-}
-
-void FixTextColours(QWidget &widget, const QColor &background) { Fix(widget, background, nullptr); }
+void FixBaseColours(QWidget &widget, const QColor &background) { Fix(widget, background, QPalette::Base); }
 
 } // namespace platform

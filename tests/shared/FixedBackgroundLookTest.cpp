@@ -44,8 +44,10 @@ TEST_F(FixedBackgroundLook, TheAboutBoxShowsItsTextsDarkOnWhite) {
         QCoreApplication::processEvents();
         const QImage image = box->grab().toImage();
         EXPECT_EQ(QColor(image.pixel(box->width() / 2, box->height() - 4)), QColor(Qt::white)) << scheme.name;
+        // Read from the whole box, where the labels stand on its white.
         for (QLabel *label : {box->ui->Version, box->ui->Copyright})
-            EXPECT_GT(DarkPixels(*label), 40) << scheme.name << ": " << label->objectName().toStdString();
+            EXPECT_GT(DarkPixels(*box, QRect(label->mapTo(box.get(), QPoint(0, 0)), label->size())), 40)
+                << scheme.name << ": " << label->objectName().toStdString();
         // The OK button keeps following the scheme: its text is light on the
         // dark scheme's button.
         EXPECT_EQ(box->ui->OKButton->palette().color(QPalette::ButtonText), scheme.palette.color(QPalette::ButtonText))

@@ -36,7 +36,7 @@ using namespace testing_support;
 
 namespace {
 
-// The image list's light yellow, as the original platform gives colours.
+// The image list's light yellow, as 0x00BBGGRR.
 constexpr std::uint32_t LightYellow = 13828095;
 
 // The area of item row's check mark, and of its text, in the list's viewport.

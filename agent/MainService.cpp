@@ -14,6 +14,8 @@
 #include "platform/LastError.h"
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FlatButtonFocus.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/WindowPlacement.h"
 #include "shared/LeftoverFiles.h"
@@ -70,6 +72,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->BtnCancel, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { BtnCancelClick(ui->BtnCancel); }); });
     connect(ui->BtnClose, &QPushButton::clicked, this, [this] { Guarded(this, [this] { SairClick(ui->BtnClose); }); });
+    // The flat buttons show which of them has the keyboard focus.
+    for (QPushButton *button : {ui->BtnMinimize, ui->BtnCancel, ui->BtnClose})
+        ShowFocusWhenFlat(*button);
     ui->Image->SetOnClick([this] { Guarded(this, [this] { ImageClick(ui->Image); }); });
     ui->WallpaperList->SetOnCloseUp([this] { Guarded(this, [this] { WallpaperListCloseUp(ui->WallpaperList); }); });
 
@@ -132,7 +137,7 @@ void TMainForm::SetUpTray() {
 
     TrayIcon = new TTrayIcon(this);
     TrayIcon->setObjectName("TrayIcon");
-    const QIcon icon(":/agent/Trayvo.png");
+    const QIcon icon = ProgramIconFromSizes(":/agent/icons/Trayvo");
     TrayIcon->SetIcon(icon);
     // The program's icon: every window and box of the agent, its about box
     // included, shows it.

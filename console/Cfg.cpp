@@ -36,6 +36,8 @@ TCfgForm::TCfgForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::C
     ui->Order->SetItemIndex(0);
     ui->ConType->setCurrentIndex(0);
     ui->TimeLength->setEditText("1");
+    // Enter anywhere in the dialog presses OK.
+    ui->Btn_OK->setDefault(true);
     CentreOnScreen(*this);
 
     connect(ui->Atualization, &TRadioGroup::Click, this,

@@ -12,6 +12,7 @@
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/ThemeIcon.h"
 #include "shared/LeftoverFiles.h"
 #include "shared/Unt_Progress.h"
@@ -66,7 +67,7 @@ constexpr int ToolIconSize = 22;
 // the console library and is registered by hand (outside any namespace).
 static QIcon ProgramIcon() {
     Q_INIT_RESOURCE(Muralto);
-    return QIcon(":/console/muralto.png");
+    return ProgramIconFromSizes(":/console/icons/muralto");
 }
 
 TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Console>()) {

@@ -142,6 +142,8 @@ public:
     // The embedded browser, made when the browser page is first needed; null
     // when the engine cannot run here (the page then says why).
     platform::IWebBrowser *EnsureBrowser();
+    // The texts of the browser view's context menu, in the console's language.
+    platform::TBrowserMenuTexts BrowserMenuTexts() const;
     // The loaded settings document; raises when none is loaded.
     std::shared_ptr<IXMLMuraltoType> Settings() const;
     std::string SiteHost() const;

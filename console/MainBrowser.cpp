@@ -20,6 +20,7 @@
 #include "shared/Unt_About.h"
 #include "shared/xml_def.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -148,6 +149,7 @@ IWebBrowser *TConsole::EnsureBrowser() {
         browser->OnStatusTextChange = [this](const std::string &text) {
             Guarded(ui->Browser, [&] { BrowserStatusTextChange(ui->Browser, text); });
         };
+        browser->OnMenuTexts = [this] { return BrowserMenuTexts(); };
         WebBrowser = std::move(browser);
     } catch (const std::exception &e) {
         // The console goes on without a browser; the page says why.
@@ -156,6 +158,15 @@ IWebBrowser *TConsole::EnsureBrowser() {
         ui->BrowserProblem->show();
     }
     return WebBrowser.get();
+}
+
+TBrowserMenuTexts TConsole::BrowserMenuTexts() const {
+    // The words of the tool buttons that do the same (their hints, which the
+    // language file gives), and Qt's own for copying, in the system's language.
+    const auto hint = [](const QWidget *button) { return button->toolTip().replace('&', "&&").toStdString(); };
+    return {hint(ui->Nav_Back), hint(ui->Nav_Next), hint(ui->Nav_Refresh),
+            QCoreApplication::translate("QWidgetTextControl", "&Copy").toStdString(),
+            QCoreApplication::translate("QWidgetTextControl", "Copy &Link Location").toStdString()};
 }
 
 void TConsole::Nav_BackClick(QObject *sender) {

@@ -1,5 +1,6 @@
 #include "platform/gui/CheckListBox.h"
 
+#include "platform/gui/FixedColours.h"
 #include "platform/gui/VirtualKey.h"
 
 #include <QCollator>
@@ -186,9 +187,9 @@ void TCheckListBox::SortItems() {
 }
 
 void TCheckListBox::SetColor(std::uint32_t color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-    setPalette(p);
+    // The text and the check marks are drawn in the text colour, which goes
+    // with the fixed background rather than with the desktop's scheme.
+    FixBaseColours(*this, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
 }
 
 void TCheckListBox::keyReleaseEvent(QKeyEvent *event) {

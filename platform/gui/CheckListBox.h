@@ -49,7 +49,7 @@ public:
     void SetSorted(bool sorted);
 
     // The background colour as 0x00BBGGRR: blue in the high byte, red in the
-    // low one.
+    // low one. The text takes the colour that reads on it.
     void SetColor(std::uint32_t color);
 
 signals:

@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "ui_MainService.h"
@@ -18,8 +19,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgSetUnreadable = 16 };
 
 // Picture entries beyond this number go into submenus of this many entries
 // each: a menu takes each entry added to it in a time that grows with the

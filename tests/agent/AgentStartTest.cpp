@@ -2,6 +2,7 @@
 #include "tests/support/AboutBoxIcon.h"
 
 #include "agent/ActionManager.h"
+#include "agent/AgentMessages.h"
 #include "agent/AgentVersion.h"
 #include "agent/WallPaper.h"
 
@@ -132,7 +133,7 @@ TEST_F(AgentTestBase, ImageSetThatIsNoRegularFileIsNotRead) {
     m_dialogs->Answer(mrOk);
     TMainForm &form = Start();
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(16));
+    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(msgSetUnreadable));
     EXPECT_TRUE(form.Images.empty());
     EXPECT_TRUE(Application()->Terminated());
 }
@@ -155,8 +156,8 @@ TEST_F(AgentTestBase, ImageSetsBeyondTheLimitsAreRefusedWithTheirReason) {
         m_dialogs->Answer(mrOk);
         TMainForm &form = Start();
         ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
-        EXPECT_EQ(m_dialogs->boxes[0].text,
-                  form.Msg(16) + "\rO arquivo de imagens \"" + path + "\" não pode ser carregado: " + k.reason);
+        EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(msgSetUnreadable) + "\rO arquivo de imagens \"" + path +
+                                                "\" não pode ser carregado: " + k.reason);
         EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
         EXPECT_TRUE(form.Images.empty()) << k.name;
         EXPECT_TRUE(Application()->Terminated());

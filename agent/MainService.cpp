@@ -93,6 +93,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     } catch (...) {
         StartUpFailed(Exception("Unknown error"));
     }
+    AttachTrayMenu();
+}
+
+void TMainForm::AttachTrayMenu() {
+    // The icon gets its menu once the picture entries are in: a desktop that
+    // shows the menu itself is then handed it once, not entry by entry.
+    if (TrayIcon->PopupMenu() != Popup)
+        TrayIcon->SetPopupMenu(Popup);
 }
 
 TMainForm::~TMainForm() {
@@ -142,7 +150,6 @@ void TMainForm::SetUpTray() {
     // The program's icon: every window and box of the agent, its about box
     // included, shows it.
     QApplication::setWindowIcon(icon);
-    TrayIcon->SetPopupMenu(Popup);
     TrayIcon->SetOnDblClick([this] { Guarded(this, [this] { RestaurarClick(TrayIcon); }); });
     // The icon went away (the notification area ended) while the window was
     // put away in it: the window comes back, minimised, so it stays reachable.
@@ -194,6 +201,7 @@ void TMainForm::ShowPriority() {
 
 void TMainForm::StartUpFailed(const std::exception &e) {
     m_starting = false;
+    AttachTrayMenu();
     // A start-up that stopped half-way leaves an agent that can change
     // nothing: the user is told why, and the agent ends.
     const std::string text = Format(Msg(msgError), {ErrorCodeOf(e), std::string(e.what()), "\r"});

@@ -178,6 +178,8 @@ private:
     void BuildPictureList(const std::vector<std::string> &lines);
     // An error that stopped the start-up: shown, then the end is requested.
     void StartUpFailed(const std::exception &e);
+    // Hands the pop-up menu to the tray icon, once the start-up has built it.
+    void AttachTrayMenu();
     void SetUpConnectionComponents();
     // The set-up of the start-up: a failure leaves the agent offline and the
     // start-up goes on.

@@ -2,7 +2,10 @@
 
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/registry/Registry.h"
 #include "shared/ConfigRegistry.h"
+
+#include <memory>
 
 // The shared values the agent reads at start-up, and the four it writes back
 // after each change.
@@ -26,9 +29,32 @@ void TMainForm::LoadRegistry() {
     // the agent does not run its rules on defaults in its place. Its start
     // stops with the store's error, and nothing is written.
     std::optional<std::string> unread;
-    for (std::size_t n = 0; n < Designed().size(); ++n)
-        if (ReadConfigLine(WinRegistry, n, Cfg) == TLineRead::Busy && !unread)
+    std::unique_ptr<TRegistry> store;
+    for (std::size_t n = 0; n < Designed().size(); ++n) {
+        const TLineRead read = ReadConfigLine(WinRegistry, n, Cfg);
+        if (read == TLineRead::Busy && !unread)
             unread = Designed()[n].name;
+        if (read != TLineRead::Failed)
+            continue;
+        // A missing value keeps its default: the console has not stored it
+        // yet. A value the store holds but cannot give as the line's type
+        // (a schedule rule stored as a text, say) is no value either: with a
+        // default in its place the agent would change the wallpaper by the
+        // at-start rule and end, silently. The read again raises the store's
+        // own error for it ("Invalid data type for '%s'"), which stops the
+        // start-up and is shown.
+        if (!store) {
+            store = std::make_unique<TRegistry>();
+            const std::string &path = WinRegistry.Path();
+            if (!store->OpenKey(path.starts_with('\\') ? path.substr(1) : path, false))
+                continue;
+        }
+        if (store->HasCurrentKey() && store->ValueExists(Designed()[n].name)) {
+            WinRegistry.ReadValue(WinRegistry.RegistryLines()[n]);
+            // Readable now after all: taken as any other value.
+            ReadConfigLine(WinRegistry, n, Cfg);
+        }
+    }
     if (unread)
         throw ERegistryBusy("Failed to get data for '" + *unread + "'");
 }

@@ -84,15 +84,6 @@ TEST_F(AgentRegistryTest, StoredValuesTable) {
          [](const TConfig &c) { return c.LastImageError == -1; }},
         {"theme", [](TRegistry &r) { r.WriteString("cfg_theme", "Natureza"); },
          [](const TConfig &c) { return c.Theme == "Natureza"; }},
-        // Another kind than the line's: the default stays.
-        {"action as text", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); },
-         [](const TConfig &c) { return c.Action == 0; }},
-        {"switch as text", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); },
-         [](const TConfig &c) { return !c.Silent; }},
-        {"date as number", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); },
-         [](const TConfig &c) { return c.LastAplly == 0.0; }},
-        {"text as number", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); },
-         [](const TConfig &c) { return c.Theme.empty(); }},
     };
     for (const StoredCase &k : cases) {
         testing_support::ScopedConfigHome home;
@@ -101,6 +92,39 @@ TEST_F(AgentRegistryTest, StoredValuesTable) {
         TMainForm &form = Start();
         EXPECT_TRUE(k.check(form.Cfg)) << k.name;
         EXPECT_TRUE(form.ActionManager->Started()) << k.name << ": a bad value never stops the start-up";
+        m_form.reset();
+        Application()->ClearTerminated();
+    }
+}
+
+TEST_F(AgentRegistryTest, AValueOfAnotherKindIsReportedAndNothingRunsOnADefault) {
+    // Stored as another kind than the line's: with a default in its place a
+    // schedule stored as a text would run the at-start rule and end the agent.
+    struct Case {
+        const char *name;
+        std::function<void(TRegistry &)> store;
+    };
+    const Case cases[] = {
+        {"cfg_Action", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); }},
+        {"cfg_TimeLenght", [](TRegistry &r) { r.WriteString("cfg_TimeLenght", "3"); }},
+        {"cfg_Silent", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); }},
+        {"cfg_LastAplly", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); }},
+        {"cfg_theme", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); }},
+    };
+    for (const Case &k : cases) {
+        testing_support::ScopedConfigHome home;
+        StoreImageSet("1|/a.jpg\n");
+        Store(k.store);
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        TMainForm &form = Start();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+        EXPECT_NE(m_dialogs->boxes[0].text.find(std::string("Invalid data type for '") + k.name + "'"),
+                  std::string::npos)
+            << m_dialogs->boxes[0].text;
+        EXPECT_FALSE(form.ActionManager->Started()) << k.name << ": no rule runs";
+        EXPECT_TRUE(Application()->Terminated());
         m_form.reset();
         Application()->ClearTerminated();
     }

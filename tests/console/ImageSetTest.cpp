@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -342,13 +343,99 @@ TEST_F(ImageSetFixture, SortedListOpensALargeSetInOrder) {
         expected.insert(expected.end(), entries.begin(), entries.end());
     m_sets.Write("large.mrl", bytes);
 
+    // Hidden, the set is sorted on the window's thread; shown, on a worker.
+    for (const bool shown : {false, true}) {
+        TConsole &c = Start();
+        if (shown)
+            c.show();
+        c.ListSortClick(c.ui->ListSort);
+        ASSERT_TRUE(List().Sorted());
+        m_dialogs->AnswerFile(m_sets.File("large.mrl"));
+        c.AbrirClick(nullptr);
+        ASSERT_EQ(List().Count(), 2 * kNames);
+        EXPECT_EQ(Entries(), expected) << (shown ? "shown" : "hidden");
+    }
+}
+
+TEST_F(ImageSetFixture, OpenOfALargeSetGoesOnHandlingTheWindowsEvents) {
+    // Reading sixty thousand entries and filling the list with them takes a
+    // while; the window shown meanwhile goes on handling its events.
+    constexpr int kEntries = 60000;
+    std::string bytes;
+    for (int k = 0; k < kEntries; ++k)
+        bytes += (k % 2 ? "0|" : "1|") + std::string("/home/u/Imagens/foto ") + std::to_string(k) + ".jpg\r\n";
+    m_sets.Write("large.mrl", bytes);
     TConsole &c = Start();
-    c.ListSortClick(c.ui->ListSort);
-    ASSERT_TRUE(List().Sorted());
+    c.show();
+    QCoreApplication::processEvents();
+    // A timer of the window's thread, counted only while the Open runs.
+    bool opening = false;
+    int handled = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { handled += opening ? 1 : 0; });
+    tick.start(0);
     m_dialogs->AnswerFile(m_sets.File("large.mrl"));
+    opening = true;
     c.AbrirClick(nullptr);
-    ASSERT_EQ(List().Count(), 2 * kNames);
-    EXPECT_EQ(Entries(), expected);
+    opening = false;
+    EXPECT_GT(handled, 0) << "the window's events waited until the whole set was in";
+    ASSERT_EQ(List().Count(), kEntries);
+    EXPECT_EQ(List().Item(kEntries - 1), "/home/u/Imagens/foto 59999.jpg");
+    EXPECT_TRUE(List().Checked(0));
+    EXPECT_FALSE(List().Checked(kEntries - 1));
+    EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("large.mrl"));
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+}
+
+TEST_F(ImageSetFixture, SetsBeyondTheLimitsAreRefusedWithTheirReason) {
+    m_sets.Write("a.mrl", ThreeBytes);
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"file", std::string(MaxImageSetFileSize + 1, 'x'), "ele tem mais de 32 MB."},
+        {"line", "1|/home/u/a.jpg\r\n1|/" + std::string(MaxImageSetLineLength - 2, 'a') + "\r\n",
+         "a linha 2 tem mais de 8192 caracteres."},
+    };
+    for (const Case &k : cases) {
+        testing_support::ScopedConfigHome home;
+        const std::string big = m_sets.File(std::string(k.name) + ".mrl");
+        m_sets.Write(std::string(k.name) + ".mrl", k.bytes);
+        // At Open: the set in use stays, with its name, caption and state.
+        TConsole &c = Start();
+        c.show();
+        m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+        c.AbrirClick(nullptr);
+        m_dialogs->AnswerFile(big);
+        m_dialogs->Answer(mrOk);
+        c.AbrirClick(nullptr);
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+        EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo de imagens \"" + big + "\" não pode ser carregado: " + k.reason);
+        EXPECT_EQ(Entries(), Three) << k.name;
+        EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("a.mrl"));
+        EXPECT_EQ(Caption(), c.FormatCaption(m_sets.File("a.mrl")));
+        EXPECT_FALSE(c.Modified);
+
+        // At start-up: the same box, and the console goes on without the set.
+        c.Cfg.FileInUse = big;
+        EXPECT_TRUE(c.close());
+        Application()->ClearTerminated();
+        m_console.reset();
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        TConsole &next = Start();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo de imagens \"" + big + "\" não pode ser carregado: " + k.reason);
+        EXPECT_EQ(m_dialogs->beeps, 0);
+        EXPECT_EQ(List().Count(), 0);
+        EXPECT_EQ(next.Cfg.FileInUse, big) << "the name stays for the next start";
+        m_console.reset();
+        m_dialogs->boxes.clear();
+    }
 }
 
 TEST_F(ImageSetFixture, SortedListKeepsTheEntriesBeforeABadLine) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,67 @@ TEST(CheckListBox, AddAllPlacesItemsAsAddingThemOneByOne) {
         atOnce.AddAll(items);
         EXPECT_EQ(Dump(atOnce), Dump(oneByOne)) << c.name;
     }
+}
+
+TEST(CheckListBox, PreparedItemsGoInAsAddingThemOneByOne) {
+    struct Case {
+        const char *name;
+        std::vector<const char *> before; // already in the list
+        bool sorted;                      // the list's mode
+        bool preparedSorted;              // the mode the items were prepared for
+        std::vector<const char *> added;
+    };
+    const std::vector<const char *> many = {"b", "C", "a", "á", "B", "0", "Ab", "c", "ç", "A", "b", "a"};
+    const Case cases[] = {
+        {"sorted, empty list", {}, true, true, many},
+        {"sorted, with equal texts already in", {"a", "b", "z"}, true, true, many},
+        {"sorted meanwhile", {}, true, false, many},
+        {"unsorted", {"z", "a"}, false, false, many},
+        {"prepared sorted for a list that is not", {}, false, true, many},
+        {"nothing added", {"b", "a"}, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        TCheckListBox oneByOne;
+        TCheckListBox prepared;
+        for (TCheckListBox *list : {&oneByOne, &prepared}) {
+            for (const char *t : c.before)
+                list->Add(t);
+            list->SetSorted(c.sorted);
+        }
+        std::vector<std::pair<std::string, bool>> items;
+        for (std::size_t i = 0; i < c.added.size(); ++i) {
+            const bool checked = i % 3 == 0;
+            oneByOne.SetChecked(oneByOne.Add(c.added[i]), checked);
+            items.emplace_back(c.added[i], checked);
+        }
+        // Prepared on another thread, as a load does.
+        TCheckListBox::TPreparedItems ready;
+        std::thread([&] { ready = TCheckListBox::PrepareItems(items, c.preparedSorted); }).join();
+        int between = 0;
+        EXPECT_TRUE(prepared.AddPrepared(
+            ready, [&] { ++between; }, std::chrono::milliseconds(0)))
+            << c.name;
+        EXPECT_EQ(Dump(prepared), Dump(oneByOne)) << c.name;
+        EXPECT_EQ(between, std::max(0, static_cast<int>(c.added.size()) - 1)) << c.name << ": after each slice";
+    }
+}
+
+TEST(CheckListBox, PreparedItemsStopWhenTheListIsChangedMeanwhile) {
+    TCheckListBox list;
+    const TCheckListBox::TPreparedItems ready =
+        TCheckListBox::PrepareItems({{"a", true}, {"b", false}, {"c", true}, {"d", false}}, false);
+    int between = 0;
+    // The second round of events deletes an item, as a command run from them would.
+    const bool complete = list.AddPrepared(
+        ready,
+        [&] {
+            if (++between == 2)
+                list.Delete(0);
+        },
+        std::chrono::milliseconds(0));
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(between, 2);
+    EXPECT_EQ(Dump(list), "-b ") << "nothing is added after the change";
 }
 
 TEST(CheckListBox, ExchangeDeleteAndSelection) {

@@ -13,9 +13,6 @@ using namespace platform;
 
 namespace {
 
-// Message lines used here.
-enum { msgError = 39 };
-
 // The agent has no line for the mail user.
 const std::vector<TDesignedLine> &Designed() {
     static const std::vector<TDesignedLine> lines = ConfigDesigns("cfg_MailUser");

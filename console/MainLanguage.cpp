@@ -1,6 +1,7 @@
 // The language file: loaded once at start-up and kept for the dialogs; its
 // texts go to the menus, the pop-up menu, the tool hints and the message table.
 
+#include "console/ConsoleMessages.h"
 #include "console/LanguageTargets.h"
 #include "console/Main.h"
 
@@ -21,8 +22,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgLanguageNotLoaded = 78 };
 
 // A text of blanks only shows as nothing.
 bool IsBlank(const std::string &text) {

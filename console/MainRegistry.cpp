@@ -60,12 +60,6 @@ enum Line {
 
 enum WindowStateValue { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
 
-// Message lines used here.
-enum {
-    msgError = 18,
-    msgNumber = 19,
-};
-
 const char *const DesktopPath = "Control Panel\\Desktop\\";
 
 const char *BoolText(bool value) { return value ? "True" : "False"; }

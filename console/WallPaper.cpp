@@ -1,5 +1,6 @@
 #include "console/WallPaper.h"
 
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "ui_Main.h"
@@ -16,8 +17,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgOffline = 4, msgDownloadCancelled = 8, msgCannotOpen = 9, msgDownloading = 22 };
 
 // A picture that does not decode ends the job with the console's own text for
 // a picture it cannot open, carrying the number of the decoder's error, in

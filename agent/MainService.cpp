@@ -232,8 +232,10 @@ void TMainForm::FormClose(QObject *, TCloseAction &action) {
     HTTPc.Disconnect();
     ICMP.Cancel();
     action = caFree;
-    // Values kept for another program's lock are written now, with a bounded
-    // wait; the agent ends whether or not they could be.
+    // Values kept for another program's lock are written now if the lock is
+    // gone; what it still keeps is written when the registry component goes,
+    // after the window. The agent ends whether or not they could be.
+    TRegistryAction registryAction;
     try {
         WinRegistry.WritePendingAtExit();
     } catch (const ERegistryException &) {

@@ -221,8 +221,10 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
     // A store that refuses a value must not keep the console from ending:
-    // the error still goes to the exception handler. Values kept for another
-    // program's lock are written now, with a bounded wait.
+    // the error still goes to the exception handler. The save waits once at
+    // most for another program's lock; what the lock keeps from being written
+    // is written when the registry component goes, after the window.
+    TRegistryAction registryAction;
     std::exception_ptr failure;
     try {
         UpdateWinRegistry();

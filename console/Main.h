@@ -239,11 +239,20 @@ private:
     // was last read or written; empty for a value the store did not hold.
     std::vector<std::optional<std::string>> m_StoredTexts;
     // For each value that could not be read (another program held the
-    // store's lock), the text it had after the read: it is written only once
-    // it differs, that is once the user has changed it.
+    // store's lock, or the store could not be read), the text it had after
+    // the read: it is written only once it differs, that is once the user has
+    // changed it.
     std::vector<std::optional<std::string>> m_UnreadTexts;
     // The text of each registry line's value as a save writes it now.
     std::vector<std::string> RegistryTexts() const;
+    // How often the store had been opened again (removed, replaced or
+    // mended) when the console last read or wrote it: once it has been
+    // again, a save writes every value the console holds.
+    int m_StoreRenewals = 0;
+    // The store's fault the user was last told of: each is told once.
+    platform::TStoreFault m_ToldStoreFault = platform::TStoreFault::None;
+    // Tells the user, once, what keeps the registry store from being used.
+    void ReportStoreProblem();
 
     void SetUpConnectionComponents();
     void SetUpSettingsDialog();

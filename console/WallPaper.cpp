@@ -18,6 +18,18 @@ using namespace platform;
 
 namespace {
 
+// A picture that does not decode ends the job with the console's own text for
+// a picture it cannot open, carrying the number of the decoder's error, in
+// place of the decoder's message.
+template <class Fn>
+void TellUndecodable(TConsole &c, Fn &&decode) {
+    try {
+        decode();
+    } catch (const EInvalidGraphic &e) {
+        throw EInvalidGraphic(c.Msg(msgCannotOpen), e.ErrorCode());
+    }
+}
+
 // While a picture decodes, the progress window comes up once the decode has
 // taken a moment, so that its cancel button can end it, and goes when the
 // decode ends.
@@ -117,12 +129,14 @@ void TWallPaper::Run() {
                 return;
             }
             const TDecodeProgress progress(c);
-            DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
-                          stream->Size() - stream->Position(), *c.WallBitmap);
+            TellUndecodable(c, [&] {
+                DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
+                              stream->Size() - stream->Position(), *c.WallBitmap);
+            });
         } else {
             try {
                 const TDecodeProgress progress(c);
-                DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap);
+                TellUndecodable(c, [&] { DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap); });
             } catch (const EFOpenError &) {
                 MessageDlg(c.Msg(msgCannotOpen), TMsgDlgType::mtError, mbOK);
                 return;

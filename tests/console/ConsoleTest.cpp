@@ -132,17 +132,23 @@ TEST_F(ConsoleFixture, ExitWithNeitherSetNorThemeAsks) {
 }
 
 TEST_F(ConsoleFixture, LeftoverTemporariesOfKilledSavesAreRemovedAtStart) {
-    const char *leftovers[] = {"wallpaper.bmp.k1LLed", "muralto.xml.Ab12Cd", "banner.gif.Zz00Zz"};
+    const char *leftovers[] = {"wallpaper.bmp.~muralto-k1LLed", "muralto.xml.~muralto-Ab12Cd",
+                               "banner.gif.~muralto-Zz00Zz"};
     for (const char *name : leftovers) {
         m_folder.Write(name, std::string(4096, 'x'));
         const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, m_folder.File(name).c_str(), old, 0), 0);
     }
-    m_folder.Write("notes.txt.Ab12Cd", "not a file the console writes");
+    // The user's own copies stay, whatever their names look like.
+    const char *kept[] = {"notes.txt.~muralto-Ab12Cd", "muralto.xml.backup", "wallpaper.bmp.backup",
+                          "wallpaper.bmp.123456"};
+    for (const char *name : kept)
+        m_folder.Write(name, "not a file the console left");
     Start();
     for (const char *name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(m_folder.File(name))) << name;
-    EXPECT_TRUE(std::filesystem::exists(m_folder.File("notes.txt.Ab12Cd")));
+    for (const char *name : kept)
+        EXPECT_TRUE(std::filesystem::exists(m_folder.File(name))) << name;
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("muralto.xml")));
 }
 

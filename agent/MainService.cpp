@@ -50,9 +50,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     // A fixed window with close and minimise boxes.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    // The window opens centred on the desktop.
-    CentreOnDesktop(*this);
     // Hidden in the tray, answering a box must not end the program: it ends
     // only through Sair or its end request.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -63,6 +60,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ConStatus->AddPanel(250, "");
     ConStatus->setSizeGripEnabled(false);
     setStatusBar(ConStatus);
+    // Its designed size, larger where the texts need it; it opens centred on the desktop.
+    KeepFixedSize(*this, QSize(404, 300), TCentre::Desktop);
     SetUpConnectionComponents();
 
     SetUpTray();

@@ -38,7 +38,9 @@ TCfgForm::TCfgForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::C
     ui->TimeLength->setEditText("1");
     // Enter anywhere in the dialog presses OK.
     ui->Btn_OK->setDefault(true);
-    CentreOnScreen(*this);
+    // The hours box stands on the line of the third item, in the room its blanks leave.
+    ui->Atualization->PlaceOnItem(ui->TimeLength, 2, 30);
+    KeepFixedSize(*this, QSize(427, 564), TCentre::Screen);
 
     connect(ui->Atualization, &TRadioGroup::Click, this,
             [this] { Guarded(ui->Atualization, [&] { AtualizationClick(ui->Atualization); }); });

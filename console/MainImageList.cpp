@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+
 // Editing the image set in its check list (check marks, delete, move, sort),
 // the switching between the list and browser pages, and the files frame.
 
@@ -34,7 +36,10 @@ std::string HintOf(const QObject *control) {
 void TConsole::SetUpImageSet() {
     ui->CheckList->SetColor(CheckListColor);
     ui->FileSet->FileList->SetMask(PictureMask);
-    ui->Splitter->setSizes({FileSetWidth, width() - FileSetWidth});
+    // The files frame's designed width, wider where its drive names need it
+    // (larger fonts), up to a third of the window.
+    const int fileSetWidth = std::max(FileSetWidth, std::min(ui->FileSet->sizeHint().width(), width() / 3));
+    ui->Splitter->setSizes({fileSetWidth, width() - fileSetWidth});
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName("PopupMenu");

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/gui/WindowPlacement.h"
 #include "shared/ConfigRegistry.h"
 
 // The console's registry settings: window placement, the files frame and Cfg,
@@ -88,6 +89,12 @@ void TConsole::UpdateSetings() {
     outcome[lnLeft] = ReadRegistryLine(reg, lnLeft, [&](const TVariant &v) { move(v.AsInteger(), y()); });
     outcome[lnWidth] = ReadRegistryLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
     outcome[lnHeight] = ReadRegistryLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
+    // A stored place comes back where its title bar can be reached, else
+    // inside the nearest screen; the first size fits the screen's free area.
+    if (outcome[lnTop] == TLineRead::Read || outcome[lnLeft] == TLineRead::Read)
+        PlaceAsStored(*this);
+    else
+        resize(FitSize(size(), AvailableClientSize(*this)));
     std::int32_t storedState = -1;
     outcome[lnWindowState] =
         ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
@@ -137,14 +144,16 @@ void TConsole::UpdateSetings() {
 
 std::vector<std::string> TConsole::RegistryTexts() const {
     const Qt::WindowStates state = windowState();
+    // The normal bounds: a maximised window comes back maximised from its state.
+    const QRect normal = NormalPlacement(*this);
     const int stateValue = state & Qt::WindowMinimized   ? wsMinimized
                            : state & Qt::WindowMaximized ? wsMaximized
                                                          : wsNormal;
     return {
-        std::to_string(y()),
-        std::to_string(x()),
-        std::to_string(width()),
-        std::to_string(height()),
+        std::to_string(normal.y()),
+        std::to_string(normal.x()),
+        std::to_string(normal.width()),
+        std::to_string(normal.height()),
         std::to_string(stateValue),
         BoolText(ui->FileSet->isVisibleTo(this)),
         std::to_string(Cfg.Action),

@@ -60,8 +60,7 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     // Fixed size, centred on the screen.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    CentreOnDesktop(*this);
+    KeepFixedSize(*this, QSize(400, 330), TCentre::Desktop);
 
     Lbl_FileName = ui->Lbl_FileName;
     EditFile = ui->EditFile;

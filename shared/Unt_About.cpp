@@ -8,6 +8,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/FixedColours.h"
 #include "platform/gui/PlainText.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +31,11 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->OKButton, &QPushButton::clicked, this,
             [this] { platform::Guarded(ui->OKButton, [&] { OKButtonClick(ui->OKButton); }); });
     FormCreate(this);
+    // The product name's two copies are as tall as their font draws it.
+    for (QLabel *name : {ui->ProductNameBack, ui->ProductNameCover})
+        name->resize(name->size().expandedTo(name->sizeHint()));
+    // Its designed size, larger where the texts need it, centred on the screen.
+    platform::KeepFixedSize(*this, QSize(420, 246), platform::TCentre::Screen);
 }
 
 TAboutBox::~TAboutBox() {

@@ -14,12 +14,18 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/WindowPlacement.h"
 #include "platform/registry/RegistryStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace platform;
 using testing_support::ScopedConfigHome;
@@ -557,4 +563,69 @@ TEST_F(ConsoleRegistryTest, TheSessionsEndAsksAboutAModifiedSetWhereItMay) {
         m_dialogs->boxes.clear();
         m_console.reset();
     }
+}
+
+TEST_F(ConsoleRegistryTest, AStoredPlaceComesBackWhereItsTitleBarCanBeReached) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QPoint stored;
+        bool asStored;
+    };
+    const Case cases[] = {
+        {{30, 40}, true},
+        {{area.right() - 400, area.bottom() - 300}, true},
+        {{area.right() + 200, area.bottom() + 50}, false},
+        {{-2000, 10}, false},
+        {{100, -50}, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.stored.x()) + ", " + std::to_string(k.stored.y()));
+        Seed({"App_Top|" + std::to_string(k.stored.y()) + "|Integer",
+              "App_Left|" + std::to_string(k.stored.x()) + "|Integer", "App_Width|640|Integer",
+              "App_Height|480|Integer"});
+        TConsole &c = Start();
+        EXPECT_EQ(c.size(), QSize(640, 480)) << "the size as stored";
+        if (k.asStored)
+            EXPECT_EQ(c.pos(), k.stored);
+        else
+            EXPECT_TRUE(area.contains(QRect(c.pos(), c.size().grownBy(FrameMargins(c)))))
+                << c.pos().x() << ", " << c.pos().y();
+        m_console.reset();
+    }
+}
+
+TEST_F(ConsoleRegistryTest, AStoredSizeLargerThanTheScreenIsLimitedToItsFreeArea) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::vector<std::string>> stores = {
+        {"App_Top|0|Integer", "App_Left|0|Integer", "App_Width|4000|Integer", "App_Height|3000|Integer"},
+        {"App_Width|4000|Integer", "App_Height|3000|Integer"},
+    };
+    for (const auto &store : stores) {
+        SCOPED_TRACE(store.size());
+        Seed(store);
+        TConsole &c = Start();
+        const QSize outer = c.size().grownBy(FrameMargins(c));
+        EXPECT_LE(outer.width(), area.width());
+        EXPECT_LE(outer.height(), area.height());
+        m_console.reset();
+    }
+}
+
+TEST_F(ConsoleRegistryTest, ClosedMaximisedItStoresItsNormalBoundsAndTheState) {
+    Seed({"App_Top|40|Integer", "App_Left|30|Integer", "App_Width|640|Integer", "App_Height|480|Integer",
+          "App_WindowState|0|Integer"});
+    TConsole &c = Start();
+    c.show();
+    c.setWindowState(Qt::WindowMaximized);
+    for (int i = 0; i < 500 && c.size() == QSize(640, 480); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(c.size(), QSize(640, 480)) << "maximised";
+    c.UpdateWinRegistry();
+    EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 640);
+    EXPECT_EQ(Read("App_Height||Integer").AsInteger(), 480);
+    EXPECT_EQ(Read("App_Left||Integer").AsInteger(), 30);
+    EXPECT_EQ(Read("App_Top||Integer").AsInteger(), 40);
+    EXPECT_EQ(Read("App_WindowState||Integer").AsInteger(), 2);
 }

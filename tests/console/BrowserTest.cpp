@@ -412,7 +412,9 @@ TEST_P(ThemeAddress, ClickOpensTheThemePage) {
 INSTANTIATE_TEST_SUITE_P(
     Names, ThemeAddress,
     ::testing::Values(ThemeAddressCase{"Água Viva", "http://site.example/temas/agua_viva/index.php"},
-                      ThemeAddressCase{"A &amp; B", "http://site.example/temas/a__b/index.php"},
+                      ThemeAddressCase{"A &amp; B", "http://site.example/temas/a_amp;_b/index.php"},
+                      ThemeAddressCase{"Cidades &amp; Ruas", "http://site.example/temas/cidades_amp;_ruas/index.php"},
+                      ThemeAddressCase{"&lt;Mar&gt;", "http://site.example/temas/lt;margt;/index.php"},
                       ThemeAddressCase{"Niño", "http://site.example/temas/ni%C3%B1o/index.php"},
                       ThemeAddressCase{"Über Ação", "http://site.example/temas/%C3%9Cber_acao/index.php"},
                       ThemeAddressCase{"../../x?y#z", "http://site.example/temas/..%2F..%2Fx%3Fy%23z/index.php"}));

@@ -20,7 +20,6 @@
 #include "shared/xml_def.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -109,14 +108,11 @@ void TConsole::SetUpBrowser() {
             return false;
         });
     }
-    // Keys typed into the box reach the combo box, which hands them to its
-    // line edit by a direct call, past any tap on the line edit: the tap sits
-    // on the combo box.
-    TapEvents(ui->Nav_Url, {QEvent::KeyRelease}, [this](QObject *, QEvent *event) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key();
-        Guarded(this, [&] { FormKeyUp(this, code, key->modifiers()); });
-        return false;
+    // Only a key whose press went to the box too: the release of an Enter
+    // that closed a box or a menu is not the box's.
+    connect(ui->Nav_Url, &TUrlBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        const int code = key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key;
+        Guarded(this, [&] { FormKeyUp(this, code, modifiers); });
     });
 
     TapEvents(ui->Banner, {QEvent::MouseButtonRelease}, [this](QObject *watched, QEvent *event) {

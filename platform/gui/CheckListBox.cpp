@@ -191,10 +191,20 @@ void TCheckListBox::SetColor(std::uint32_t color) {
     setPalette(p);
 }
 
+void TCheckListBox::keyPressEvent(QKeyEvent *event) {
+    m_ownKeys.Pressed(*event);
+    QListWidget::keyPressEvent(event);
+}
+
 void TCheckListBox::keyReleaseEvent(QKeyEvent *event) {
     QListWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
+    if (m_ownKeys.Released(*event))
         emit KeyUp(VirtualKeyFromQt(event->key()));
+}
+
+void TCheckListBox::focusOutEvent(QFocusEvent *event) {
+    m_ownKeys.Clear();
+    QListWidget::focusOutEvent(event);
 }
 
 } // namespace platform

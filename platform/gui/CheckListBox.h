@@ -4,6 +4,8 @@
 // take their sorted place, and the events of a check-mark click and of a
 // released key (as a virtual key code).
 
+#include "platform/gui/OwnKeys.h"
+
 #include <QListWidget>
 
 #include <cstdint>
@@ -55,13 +57,17 @@ public:
 signals:
     // The user toggled a check mark (by mouse or by the space bar).
     void ClickCheck();
-    // A key was released; the code is a virtual key (VirtualKey.h).
+    // A key was released whose press went to the list too; the code is a
+    // virtual key (VirtualKey.h).
     void KeyUp(int key);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    TOwnKeys m_ownKeys;
     QListWidgetItem *NewItem(const QString &text, bool checked) const;
     // Sorts the items (stable, so equal texts keep their order); the selected
     // item stays selected.

@@ -4,9 +4,12 @@
 
 #include "console/BrowsedPicture.h"
 #include "console/NetConnection.h"
+#include "console/SpyConnection.h"
 #include "console/ThemePages.h"
 #include "tests/console/ConsoleTestBase.h"
+#include "tests/console/PreviewWatch.h"
 #include "tests/support/FakeToolRunner.h"
+#include "tests/support/TypedKeys.h"
 #include "ui_Main.h"
 
 #include "shared/LanguageDocument.h"
@@ -24,7 +27,12 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::Activate;
 using testing_support::FakeWebBrowser;
+using testing_support::KeyboardWindow;
+using testing_support::PressKey;
+using testing_support::ReleaseKey;
+using testing_support::TypeKey;
 
 namespace {
 
@@ -119,18 +127,18 @@ TEST_F(BrowserFixture, EnterInTheAddressBox) {
     FocusUrlBox(c);
 
     // Empty: nothing.
-    KeyUp(c, Qt::Key_Return);
+    Type(c, Qt::Key_Return, "\r");
     EXPECT_TRUE(browser.navigations.empty());
     EXPECT_EQ(m_dialogs->beeps, 0);
 
     // A bare host gets "http://".
     c.ui->Nav_Url->setText("www.x.example");
-    KeyUp(c, Qt::Key_Return);
+    Type(c, Qt::Key_Return, "\r");
     EXPECT_EQ(browser.navigations, (std::vector<std::string>{"http://www.x.example"}));
-    KeyUp(c, Qt::Key_Enter);
+    Type(c, Qt::Key_Enter, "\r", Qt::KeypadModifier);
     EXPECT_EQ(browser.navigations.size(), 2u);
     // Another key does nothing.
-    KeyUp(c, Qt::Key_A);
+    Type(c, Qt::Key_A, "a");
     EXPECT_EQ(browser.navigations.size(), 2u);
 
     // Enter while another control has the focus does nothing here.
@@ -503,6 +511,40 @@ AboutSeen ShowAbout(TConsole &c) {
 }
 
 } // namespace
+
+TEST_F(BrowserFixture, EnterThatClosesTheAboutBoxActsOnNothingBelowIt) {
+    TConsole &c = Start();
+    FakeWebBrowser &browser = Browser(c);
+    c.ui->Nav_Url->setText("www.x.example");
+    for (QWidget *focus : {static_cast<QWidget *>(c.ui->CheckList), static_cast<QWidget *>(c.ui->Nav_Url)}) {
+        c.ui->CheckList->SetItemIndex(c.ui->CheckList->Add("/home/u/a.jpg"));
+        c.show();
+        ASSERT_TRUE(Activate(&c));
+        focus->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(focus->hasFocus());
+        PreviewWatch previews;
+        // Enter's press closes the box; its release comes once the box is gone.
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!pressed && AboutBox && AboutBox->isVisible() && KeyboardWindow() == AboutBox->windowHandle())
+                pressed = PressKey(Qt::Key_Return, "\r");
+        });
+        poll.start();
+        c.ui->Ajuda_Sobre->trigger();
+        poll.stop();
+        ASSERT_TRUE(pressed);
+        if (!c.isActiveWindow()) {
+            ASSERT_TRUE(Activate(&c)); // the window system gives the keyboard back
+        }
+        ASSERT_TRUE(ReleaseKey(Qt::Key_Return, "\r"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(previews.captions.empty()) << focus->objectName().toStdString();
+        EXPECT_TRUE(browser.navigations.empty()) << focus->objectName().toStdString();
+    }
+}
 
 TEST_F(BrowserFixture, AboutBoxShowsSiteAddressesAndTheLanguageCopyright) {
     FileDescriptor.FileDescription = "Muralto";

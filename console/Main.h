@@ -223,8 +223,11 @@ private:
     void SetUpImageSet();
     // The question about a modified set (Yes saves it); false on Cancel.
     bool AskToSaveChanges();
+    // Closes the window after the exit command has asked that question.
+    void CloseAnswered();
     bool m_EndingWithTheSystem = false;
-    bool m_Closed = false; // the close went through
+    bool m_SaveAnswered = false; // the close comes after the save question was answered
+    bool m_Closed = false;       // the close went through
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.
     bool ReopenFileSet();

@@ -231,6 +231,8 @@ private:
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.
     bool ReopenFileSet();
+    // Replaces the list by the set file's entries (the work of LoadFileSet).
+    void FillFromFileSet(const std::string &fileName);
 
     // The list does not hold the set named by Cfg.FileInUse: its load failed
     // (at start-up, or an Open that stopped at a bad line after the list was
@@ -255,6 +257,12 @@ private:
     void UndockProgress();
     void StartSpyConnection();
     void SetUpBrowser();
+    // Focus entered a control of the browser page (by Tab or Shift+Tab when tabbed).
+    void BrowserControlEntered(QObject *control, bool tabbed);
+    // The browser page was switched to: the engine starts once the event that
+    // switched has been handled, when the page is still shown then.
+    void BrowserPageChosen();
+    bool m_tabbingThrough = false; // Tab moves the focus onto the browser page's controls
     // Set once making the browser failed: it is not tried again in this run.
     bool m_browserFailed = false;
 };

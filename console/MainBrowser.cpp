@@ -22,6 +22,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace platform;
@@ -43,6 +44,12 @@ const char *const BrowserPageControls[] = {"Nav_Back", "Nav_Next", "Nav_Stop", "
 bool EntersFromAnotherControl(QEvent *event) {
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+// Focus moved by Tab or Shift+Tab: the user passes over the control.
+bool TabbedInto(QEvent *event) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
 
 bool SameText(const std::string &a, const std::string &b) {
@@ -96,7 +103,7 @@ void TConsole::SetUpBrowser() {
         control->setFocusPolicy(Qt::StrongFocus);
         TapEvents(control, {QEvent::FocusIn}, [this](QObject *watched, QEvent *event) {
             if (EntersFromAnotherControl(event))
-                Guarded(watched, [&] { Nav_BackEnter(watched); });
+                BrowserControlEntered(watched, TabbedInto(event));
             return false;
         });
     }
@@ -104,7 +111,7 @@ void TConsole::SetUpBrowser() {
     for (QObject *part : {static_cast<QObject *>(ui->Nav_Url), static_cast<QObject *>(ui->Nav_Url->lineEdit())}) {
         TapEvents(part, {QEvent::FocusIn}, [this](QObject *, QEvent *event) {
             if (EntersFromAnotherControl(event))
-                Guarded(ui->Nav_Url, [&] { Nav_BackEnter(ui->Nav_Url); });
+                BrowserControlEntered(ui->Nav_Url, TabbedInto(event));
             return false;
         });
     }
@@ -125,9 +132,29 @@ void TConsole::SetUpBrowser() {
         return false;
     });
 
-    // The engine starts when the browser page is first shown.
     connect(ui->Notebook, &QStackedWidget::currentChanged, this, [this](int page) {
         if (page == 1)
+            BrowserPageChosen();
+    });
+}
+
+void TConsole::BrowserControlEntered(QObject *control, bool tabbed) {
+    m_tabbingThrough = tabbed;
+    Guarded(control, [&] { Nav_BackEnter(control); });
+    m_tabbingThrough = false;
+}
+
+void TConsole::BrowserPageChosen() {
+    // The engine (two processes and much memory) starts when the user is shown
+    // the browser page: not for a switch while the window is hidden (start-up
+    // reopening the image set), nor for one that the same handler undoes
+    // (opening an image set shows the page for a moment), nor when Tab passes
+    // over the browser's controls. A page shown without it is empty until an
+    // address is opened, which starts it.
+    if (WebBrowser || m_browserFailed || m_tabbingThrough || !isVisible())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (ui->Notebook->currentIndex() == 1 && ui->Browser->isVisible())
             EnsureBrowser();
     });
 }

@@ -51,7 +51,20 @@ void TConsole::SaveFileSet(const std::string &fileName) {
 }
 
 void TConsole::LoadFileSet(const std::string &fileName) {
+    // The browser page shows while the list is refilled; a load that fails
+    // puts back the page that was showing, so that the error is shown over
+    // the list instead of an empty browser page.
+    const int page = ui->Notebook->currentIndex();
     ui->Notebook->setCurrentIndex(1);
+    try {
+        FillFromFileSet(fileName);
+    } catch (...) {
+        ui->Notebook->setCurrentIndex(page);
+        throw;
+    }
+}
+
+void TConsole::FillFromFileSet(const std::string &fileName) {
     // A file that cannot be read raises here, before the list is touched.
     const std::vector<std::string> lines = ReadImageSetLines(fileName);
     ui->CheckList->Clear();

@@ -91,21 +91,89 @@ protected:
 
 TEST_F(BrowserFixture, EngineStartsOnlyWhenTheBrowserPageIsFirstNeeded) {
     TConsole &c = Start();
+    c.show();
     EXPECT_EQ(m_browser.made, 0);
     EXPECT_EQ(c.WebBrowser, nullptr);
+    // Not inside the handler that switched: the page may be switched back there.
     c.ui->Notebook->setCurrentIndex(1);
+    EXPECT_EQ(m_browser.made, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_browser.made, 1);
     ASSERT_NE(c.WebBrowser, nullptr);
     EXPECT_EQ(c.WebBrowser->View()->parentWidget(), c.ui->Browser);
     c.ui->Notebook->setCurrentIndex(0);
     c.ui->Notebook->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_browser.made, 1);
+}
+
+TEST_F(BrowserFixture, ABrowserPageShownForAMomentStartsNoEngine) {
+    m_folder.Write("a.mrl", "1|/home/u/a.jpg\r\n");
+    m_folder.Write("bad.mrl", "1|/home/u/b.jpg\r\nno bar here\r\n");
+    {
+        TConsole &first = Start();
+        first.Cfg.FileInUse = m_folder.File("a.mrl");
+        first.UpdateWinRegistry();
+        m_console.reset();
+    }
+    // Started with the set in use: loading it shows the browser page while
+    // the window is not yet shown.
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    ASSERT_EQ(c.ui->CheckList->Count(), 1);
+    c.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_browser.made, 0) << "the start";
+
+    // Opening a set shows the browser page and then the list, in one handler.
+    m_dialogs->AnswerFile(m_folder.File("a.mrl"));
+    c.ui->Abrir->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(m_browser.made, 0) << "an open";
+
+    // An open that fails goes back to the page it found.
+    m_dialogs->AnswerFile(m_folder.File("bad.mrl"));
+    m_dialogs->Answer(mrOk);
+    c.ui->Abrir->trigger();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(m_browser.made, 0) << "an open that failed";
+
+    // The user chooses the browser page.
+    c.ui->BrowserPanel->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(m_browser.made, 1);
+}
+
+TEST_F(BrowserFixture, TabOverTheBrowserButtonsStartsNoEngine) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    c.show();
+    ASSERT_TRUE(Activate(&c));
+    // The window's first Tab moves the focus onto a browser button, which
+    // shows the browser page.
+    ASSERT_TRUE(TypeKey(Qt::Key_Tab));
+    QCoreApplication::processEvents();
+    const QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == c.ui->Nav_Back || focus == c.ui->Nav_Next) << (focus ? focus->objectName().toStdString() : "");
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(m_browser.made, 0);
+    // Choosing the page from the menu starts it.
+    c.ui->BrowserPanel->trigger();
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_browser.made, 1);
 }
 
 TEST_F(BrowserFixture, WithoutAnEngineThePageSaysWhyAndTheConsoleGoesOn) {
     m_browser.failure = "The engine cannot run here.";
     TConsole &c = Start();
+    c.show();
     c.ui->Notebook->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_browser.made, 1);
     EXPECT_EQ(c.WebBrowser, nullptr);
     EXPECT_FALSE(c.ui->BrowserProblem->isHidden());
     EXPECT_NE(c.ui->BrowserProblem->text().toStdString().find("The engine cannot run here."), std::string::npos);

@@ -183,11 +183,17 @@ bool TConsole::AskToSaveChanges() {
 void TConsole::SairClick(QObject *) {
     if (Modified) {
         if (AskToSaveChanges())
-            close();
+            CloseAnswered();
         return;
     }
     HTTPc.Disconnect();
     close();
+}
+
+void TConsole::CloseAnswered() {
+    m_SaveAnswered = true;
+    close();
+    m_SaveAnswered = false;
 }
 
 void TConsole::EndWithTheSystem() {
@@ -204,6 +210,14 @@ bool TConsole::CommitSession(const std::function<bool()> &mayAsk) {
 }
 
 void TConsole::FormClose(QObject *, TCloseAction &action) {
+    // Closed by the close box with unsaved changes: the save question of the
+    // exit command. Cancel, or a save that fails, keeps the console open.
+    if (!m_EndingWithTheSystem && !m_SaveAnswered && Modified) {
+        action = caNone;
+        if (!AskToSaveChanges())
+            return;
+        action = caFree;
+    }
     // Ended by the system, the console asks nothing: nobody may be there to answer.
     if (!m_EndingWithTheSystem && Cfg.FileInUse.empty()) {
         const bool close =

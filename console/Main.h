@@ -225,11 +225,16 @@ private:
     void SetUpImageSet();
     // The question about a modified set (Yes saves it); false on Cancel.
     bool AskToSaveChanges();
+    // Closes the window after the exit command has asked that question.
+    void CloseAnswered();
     bool m_EndingWithTheSystem = false;
-    bool m_Closed = false; // the close went through
+    bool m_SaveAnswered = false; // the close comes after the save question was answered
+    bool m_Closed = false;       // the close went through
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.
     bool ReopenFileSet();
+    // Replaces the list by the set file's entries (the work of LoadFileSet).
+    void FillFromFileSet(const std::string &fileName);
 
     // The list does not hold the set named by Cfg.FileInUse: its load failed
     // (at start-up, or an Open that stopped at a bad line after the list was
@@ -263,6 +268,13 @@ private:
     void UndockProgress();
     void StartSpyConnection();
     void SetUpBrowser();
+    // Focus entered a control of the browser page (by Tab or Shift+Tab when tabbed).
+    void BrowserControlEntered(QObject *control, bool tabbed);
+    // The browser page was switched to: the engine starts once the event that
+    // switched has been handled, when the page is still shown then.
+    void BrowserPageChosen();
+    bool m_tabbingThrough = false; // Tab moves the focus onto the browser page's controls
+    bool m_loadingSet = false;     // an image set is being read into the list (the browser page shows meanwhile)
     // Set once making the browser failed: it is not tried again in this run.
     bool m_browserFailed = false;
 };

@@ -147,4 +147,9 @@ void TConsole::Nav_BackEnter(QObject *sender) {
     ui->CheckList->SetItemIndex(-1);
 }
 
-void TConsole::BrowserPanelClick(QObject *) { Nav_BackEnter(findChild<QObject *>("Nav_Url")); }
+void TConsole::BrowserPanelClick(QObject *) {
+    Nav_BackEnter(findChild<QObject *>("Nav_Url"));
+    // Chosen by the user: the engine starts also when the page was already
+    // showing without it.
+    BrowserPageChosen();
+}

@@ -52,7 +52,25 @@ void TConsole::SaveFileSet(const std::string &fileName) {
 }
 
 void TConsole::LoadFileSet(const std::string &fileName) {
+    // The browser page shows while the list is refilled; a load that fails
+    // puts back the page that was showing, so that the error is shown over
+    // the list instead of an empty browser page.
+    // A large set is read while the window goes on handling its events: the
+    // browser page shown meanwhile is not one the user chose.
+    const int page = ui->Notebook->currentIndex();
+    m_loadingSet = true;
     ui->Notebook->setCurrentIndex(1);
+    try {
+        FillFromFileSet(fileName);
+    } catch (...) {
+        m_loadingSet = false;
+        ui->Notebook->setCurrentIndex(page);
+        throw;
+    }
+    m_loadingSet = false;
+}
+
+void TConsole::FillFromFileSet(const std::string &fileName) {
     // A large set takes a while to read and to go into the list. While the
     // window is shown it goes on painting and answering meanwhile; the user's
     // input waits until the set is in, so that no command works on a list

@@ -248,10 +248,20 @@ void TCheckListBox::SetColor(std::uint32_t color) {
     FixBaseColours(*this, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
 }
 
+void TCheckListBox::keyPressEvent(QKeyEvent *event) {
+    m_ownKeys.Pressed(*event);
+    QListWidget::keyPressEvent(event);
+}
+
 void TCheckListBox::keyReleaseEvent(QKeyEvent *event) {
     QListWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
+    if (m_ownKeys.Released(*event))
         emit KeyUp(VirtualKeyFromQt(event->key()));
+}
+
+void TCheckListBox::focusOutEvent(QFocusEvent *event) {
+    m_ownKeys.Clear();
+    QListWidget::focusOutEvent(event);
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 // at a time, between which the window handles its events, so a list of
 // hundreds of thousands of items never holds the window for long.
 
+#include "platform/gui/OwnKeys.h"
+
 #include <QListWidget>
 
 #include <chrono>
@@ -77,13 +79,17 @@ public:
 signals:
     // The user toggled a check mark (by mouse or by the space bar).
     void ClickCheck();
-    // A key was released; the code is a virtual key (VirtualKey.h).
+    // A key was released whose press went to the list too; the code is a
+    // virtual key (VirtualKey.h).
     void KeyUp(int key);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    TOwnKeys m_ownKeys;
     QListWidgetItem *NewItem(const QString &text, bool checked) const;
     // Sorts the items (stable, so equal texts keep their order); the selected
     // item stays selected.

@@ -76,7 +76,9 @@ protected:
         m_console->SpyConnection.reset();
         m_console->resize(900, 700);
         m_console->show();
+        // The engine starts once the switch to the browser page has been handled.
         m_console->ui->Notebook->setCurrentIndex(1);
+        PumpUntil([&] { return m_console->WebBrowser != nullptr; }, 5000);
         EXPECT_NE(m_console->WebBrowser, nullptr) << m_console->ui->BrowserProblem->text().toStdString();
         return *m_console;
     }

@@ -521,6 +521,8 @@ TEST_F(ConsoleRegistryTest, EndedByTheSystemTheConsoleSavesWithoutQuestions) {
     // Without an image set or a theme a close asks whether to end anyway.
     TConsole &c = Start();
     c.resize(640, 480);
+    // Nor about unsaved changes of the image set.
+    c.Modified = true;
     Application()->RequestEnd();
     EXPECT_TRUE(m_dialogs->boxes.empty()) << "nobody may be there to answer";
     EXPECT_TRUE(c.isHidden());

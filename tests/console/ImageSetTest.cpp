@@ -1,10 +1,13 @@
 #include "console/Main.h"
 #include "tests/console/ConsoleTestBase.h"
+#include "tests/console/PreviewWatch.h"
 #include "ui_Main.h"
 
+#include "tests/support/NetworkSupport.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypedKeys.h"
 
 #include "shared/ImageSetFile.h"
 
@@ -25,8 +28,12 @@
 #include <filesystem>
 
 using namespace platform;
+using testing_support::Activate;
+using testing_support::PressKey;
+using testing_support::ReleaseKey;
 using testing_support::ScopedDialogs;
 using testing_support::TempDir;
+using testing_support::TypeKey;
 
 namespace {
 
@@ -52,6 +59,14 @@ protected:
             List().SetChecked(m_console->AddImageSetEntry(e.text), e.checked);
     }
     std::string Caption() const { return m_console->windowTitle().toStdString(); }
+    // The console shown and active, the list holding the focus.
+    void FocusList(TConsole &c) {
+        c.show();
+        ASSERT_TRUE(Activate(&c));
+        List().setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(List().hasFocus());
+    }
 
     TempDir m_sets;
 };
@@ -496,16 +511,57 @@ TEST_F(ImageSetFixture, DeleteRemovesTheSelectedEntry) {
     EXPECT_EQ(Entries(), (std::vector<Entry>{Three[0], Three[2]}));
     EXPECT_TRUE(c.Modified);
 
-    // The real key on the list.
+    // The real key, typed into the window while the list has the focus.
+    FocusList(c);
     List().SetItemIndex(0);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(&List(), &release);
+    ASSERT_TRUE(TypeKey(Qt::Key_Delete));
     EXPECT_EQ(Entries(), (std::vector<Entry>{Three[2]}));
-    QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     List().SetItemIndex(0);
-    QApplication::sendEvent(&List(), &other);
+    ASSERT_TRUE(TypeKey(Qt::Key_A, "a"));
     EXPECT_EQ(List().Count(), 1);
 }
+
+struct PopupCase {
+    const char *item;
+    int downs; // Down keys from the top of the pop-up menu to the item
+    std::vector<Entry> entries;
+};
+
+class PopupItemByEnter : public ImageSetFixture, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupItemByEnter, TheItemRunsAndTheReleaseOpensNoPreview) {
+    TConsole &c = Start();
+    Fill(Three);
+    FocusList(c);
+    List().SetItemIndex(1);
+    PreviewWatch previews;
+    // The pop-up menu of the list, as a right click opens it, chosen with the keys.
+    c.PopupMenu->popup(List().mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == c.PopupMenu; }));
+    for (int i = 0; i < GetParam().downs; ++i)
+        ASSERT_TRUE(TypeKey(Qt::Key_Down));
+    ASSERT_EQ(c.PopupMenu->activeAction() ? c.PopupMenu->activeAction()->text().toStdString() : "", GetParam().item);
+    // Enter's press chooses the item and closes the menu; its release goes to the list.
+    ASSERT_TRUE(PressKey(Qt::Key_Return, "\r"));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(c.PopupMenu->isVisible());
+    ASSERT_TRUE(ReleaseKey(Qt::Key_Return, "\r"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Entries(), GetParam().entries);
+    EXPECT_TRUE(previews.captions.empty()) << previews.captions.front();
+
+    // Enter typed into the list itself still opens the preview.
+    List().SetItemIndex(0);
+    ASSERT_TRUE(TypeKey(Qt::Key_Return, "\r"));
+    ASSERT_TRUE(PumpUntil([&] { return !previews.captions.empty(); }));
+    EXPECT_EQ(previews.captions.size(), 1u);
+    EXPECT_EQ(previews.captions[0].rfind(Entries()[0].text, 0), 0u) << previews.captions[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, PopupItemByEnter,
+                         ::testing::Values(PopupCase{"Deletar", 4, {Three[0], Three[2]}},
+                                           PopupCase{"Mover para baixo", 2, {Three[0], Three[2], Three[1]}}),
+                         [](const auto &info) { return info.param.downs == 4 ? "Delete" : "MoveDown"; });
 
 TEST_F(ImageSetFixture, ACheckMarkClickedByTheUserMarksTheSetModified) {
     TConsole &c = Start();

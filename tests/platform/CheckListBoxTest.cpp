@@ -2,6 +2,7 @@
 #include "platform/gui/VirtualKey.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -188,11 +189,40 @@ TEST(CheckListBox, ReportsOnlyTheUsersCheckClicksAndReleasedKeys) {
     list.item(0)->setCheckState(Qt::Checked); // as a click on the box does
     EXPECT_EQ(clicks, 1);
 
+    const auto send = [&](QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(&list, &event);
+    };
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Delete, Qt::Key_A}) {
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(&list, &release);
+        send(QEvent::KeyPress, key);
+        send(QEvent::KeyRelease, key);
     }
-    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(), true);
-    QApplication::sendEvent(&list, &repeated);
-    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN, VK_RETURN, VK_DELETE, 'A'}));
+    // A key held down: repeated presses and releases, then the last release.
+    send(QEvent::KeyPress, Qt::Key_Delete);
+    send(QEvent::KeyRelease, Qt::Key_Delete, true);
+    send(QEvent::KeyPress, Qt::Key_Delete, true);
+    send(QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN, VK_RETURN, VK_DELETE, 'A', VK_DELETE}));
+}
+
+TEST(CheckListBox, AKeyPressedElsewhereIsNotTheLists) {
+    TCheckListBox list;
+    std::vector<int> keys;
+    QObject::connect(&list, &TCheckListBox::KeyUp, [&](int key) { keys.push_back(key); });
+    const auto send = [&](QEvent::Type type, Qt::Key key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &event);
+    };
+    // The press went to a menu or a box that closed on it.
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    // Pressed in the list, released after the list lost the focus and got it back.
+    send(QEvent::KeyPress, Qt::Key_Delete);
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(&list, &out);
+    send(QEvent::KeyRelease, Qt::Key_Delete);
+    // Only once per press.
+    send(QEvent::KeyPress, Qt::Key_Return);
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN}));
 }

@@ -143,6 +143,11 @@ struct TIdHTTP::Transfer {
     bool tooLarge = false;
     bool refusedAnyAddress = false;
 
+    // Bytes taken since the events were last processed; past a slice the
+    // transfer pauses, and libcurl keeps what it holds until it goes on.
+    std::int64_t slice = 0;
+    bool paused = false;
+
     ~Transfer() {
         if (multi && easy)
             curl_multi_remove_handle(multi, easy);
@@ -196,12 +201,17 @@ struct TIdHTTP::Transfer {
         const std::size_t n = size * count;
         if (!t.finalHeaders)
             return n; // the body of a reply that is followed
+        if (t.slice >= kTransferSliceBytes) {
+            t.paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
         if (t.received + static_cast<std::int64_t>(n) > t.maxSize) {
             t.tooLarge = true;
             return 0; // fails the transfer
         }
         t.body.append(data, n);
         t.received += static_cast<std::int64_t>(n);
+        t.slice += static_cast<std::int64_t>(n);
         return n;
     }
 
@@ -426,6 +436,17 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
             }
             if (done)
                 break;
+            if (t.paused) {
+                // A slice is in: the events first, then the next slice, from
+                // what libcurl holds or from the connection, without waiting.
+                ProcessPendingEvents();
+                checkAbort();
+                t.paused = false;
+                t.slice = 0;
+                curl_easy_pause(e, CURLPAUSE_CONT);
+                continue;
+            }
+            t.slice = 0;
             curl_multi_poll(t.multi, nullptr, 0, kEventPumpIntervalMs, nullptr);
             ProcessPendingEvents();
             checkAbort();

@@ -26,6 +26,9 @@
 //    that transfer fail with `EIdClosedSocket` when control returns to it.
 //  * Transfers block the caller but process the main thread's events at least
 //    every kEventPumpIntervalMs, so windows stay alive and handlers can run.
+//    A reply that comes in faster is taken in slices of at most
+//    kTransferSliceBytes (whatever the receive buffer), with the events
+//    processed between any two of them.
 //    A second Get or Connect of the same client while one of its transfers is
 //    suspended further down the stack raises `EIdClientBusy`.
 //  * Work events of each transfer, on the calling thread, outside libcurl:
@@ -66,6 +69,10 @@
 namespace platform {
 
 enum class TWorkMode { wmRead, wmWrite };
+
+// The most reply data a transfer takes in between two rounds of the main
+// thread's events.
+constexpr std::int64_t kTransferSliceBytes = 1024 * 1024;
 enum class TIdHTTPProtocolVersion { pv1_0, pv1_1 };
 
 // The user agent a reset request carries.

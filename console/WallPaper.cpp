@@ -118,12 +118,14 @@ void TWallPaper::Run() {
                 return;
             }
             const TDecodeProgress progress(c);
-            DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
-                          stream->Size() - stream->Position(), *c.WallBitmap);
+            if (DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
+                              stream->Size() - stream->Position(), *c.WallBitmap))
+                c.DeferredWallPicture.clear();
         } else {
             try {
                 const TDecodeProgress progress(c);
-                DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap);
+                if (DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap))
+                    c.DeferredWallPicture.clear();
             } catch (const EFOpenError &) {
                 MessageDlg(c.Msg(msgCannotOpen), TMsgDlgType::mtError, mbOK);
                 return;
@@ -131,9 +133,13 @@ void TWallPaper::Run() {
         }
     }
 
-    // Apply: also when nothing was decoded, the work bitmap as it is, unless it
-    // holds no picture at all; then the old file and the desktop stay and
-    // nothing counts as applied.
+    // Apply: also when nothing was decoded, the work bitmap as it is (with the
+    // picture a preview left it owing), unless it holds no picture at all;
+    // then the old file and the desktop stay and nothing counts as applied.
+    if (!c.DeferredWallPicture.empty()) {
+        const TDecodeProgress progress(c);
+        c.DecodeDeferredWallPicture();
+    }
     if (!WriteAndApplyWallpaperFile(*c.WallBitmap, WallpaperFile)) {
         Beep();
         return;

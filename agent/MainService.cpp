@@ -1,6 +1,7 @@
 #include "agent/MainService.h"
 
 #include "agent/ActionManager.h"
+#include "agent/AgentMessages.h"
 #include "agent/AppRecovery.h"
 #include "agent/WallPaper.h"
 
@@ -35,18 +36,6 @@ bool ThemeUrlTried = false;
 std::shared_ptr<TJPEGImage> JpegImage = std::make_shared<TJPEGImage>();
 
 const char *const SettingsFileName = "muralto.xml";
-
-namespace {
-
-// Message lines used here.
-enum {
-    msgNoPictures = 15,
-    msgError = 39,
-    msgLow = 45,
-    msgVersion = 52,
-};
-
-} // namespace
 
 // The icon and the built-in banner live in the agent library: their resource
 // is registered by hand (it must be called outside any namespace).
@@ -195,7 +184,7 @@ void TMainForm::FormCreate(QObject *) {
 
 void TMainForm::ShowPriority() {
     if (Cfg.Priority <= 3)
-        ui->DownPriority->setText(QString::fromStdString(Msg(msgLow + Cfg.Priority)));
+        ui->DownPriority->setText(QString::fromStdString(Msg(msgPriorityLow + Cfg.Priority)));
 }
 
 void TMainForm::StartUpFailed(const std::exception &e) {

@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "ui_MainService.h"
@@ -18,8 +19,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgSetUnreadable = 16 };
 
 // An image set is a short text file; anything larger, or anything but a
 // regular file (a device, a pipe, a folder), is not read.

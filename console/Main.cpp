@@ -1,4 +1,5 @@
 #include "console/Main.h"
+#include "console/ConsoleMessages.h"
 #include "console/NetConnection.h"
 #include "console/SpyConnection.h"
 
@@ -29,19 +30,6 @@ const char *const ConsoleUserAgent = "Mozilla/4.0 (compatible; MSIE 5.0 ;Muralto
 const char *const SupportAddress = MURALTO_SUPPORT_ADDRESS;
 
 namespace {
-
-// Message lines used here.
-enum {
-    msgCaption = 5,
-    msgNoSetNoTheme = 7,
-    msgError = 18,
-    msgNumber = 19,
-    msgSaveChanges = 20,
-    msgVersion = 44,
-    msgBusy = 72,
-    msgClosing = 77,
-    msgThemeOnly = 85,
-};
 
 // The picture of each tool button: freedesktop icon names, the first that
 // the theme holds, else the style's own picture.
@@ -184,7 +172,7 @@ void TConsole::closeEvent(QCloseEvent *event) {
 }
 
 bool TConsole::AskToSaveChanges() {
-    switch (MessageDlg(Msg(msgSaveChanges), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
+    switch (MessageDlg(Msg(msgSaveChangesOnExit), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
     case mrYes: SalvarClick(this); return true;
     case mrNo: return true;
     default: return false;
@@ -277,7 +265,7 @@ void TConsole::AppEventsException(QObject *, const std::exception &e) {
 std::string TConsole::GetAppFilePath() { return ProgramFolder(); }
 
 std::string TConsole::FormatCaption(const std::string &name) const {
-    return Format(Msg(msgCaption), {FileDescriptor.FileVersion, name});
+    return Format(Msg(msgProductCaption), {FileDescriptor.FileVersion, name});
 }
 
 void TConsole::GetVersionInfo() { ReadVersionStrings(Msg(msgVersion)); }

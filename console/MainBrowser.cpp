@@ -3,6 +3,7 @@
 // the banner link, the help item, the about box and the status-bar click.
 
 #include "console/BrowsedPicture.h"
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "console/ThemePages.h"
@@ -28,8 +29,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgBadPictureType = 14, msgAllowedExtensions = 15, msgOpening = 70, msgDone = 71 };
 
 // The tool controls whose hint shows in the status bar while the mouse is over them.
 const char *const HintedControls[] = {"Nav_Back",   "Nav_Next",   "Nav_Stop",  "Nav_Refresh", "Nav_Home",

@@ -15,8 +15,8 @@ using namespace platform;
 
 namespace {
 
-// The check list's light yellow, as the original platform writes colours
-// (0x00BBGGRR): red 255, green 255, blue 210.
+// The check list's light yellow in the 0x00BBGGRR form that
+// TCheckListBox::SetColor takes: red 255, green 255, blue 210.
 constexpr std::uint32_t CheckListColor = 13828095;
 constexpr int FileSetWidth = 220;
 const char *const PictureMask = "*.bmp;*.jpg;*.jpeg";

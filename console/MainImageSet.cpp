@@ -1,3 +1,4 @@
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 
 #include "ui_Main.h"
@@ -15,11 +16,6 @@
 using namespace platform;
 
 namespace {
-
-enum {
-    msgSaveChangesOnClose = 16,
-    msgUnnamed = 17,
-};
 
 const char *const SetFilter = "Muralto (*.mrl)|*.mrl";
 const char *const SetExtension = "mrl";

@@ -1,6 +1,7 @@
 // The language file: loaded once at start-up and kept for the dialogs; its
 // texts go to the menus, the pop-up menu, the tool hints and the message table.
 
+#include "console/ConsoleMessages.h"
 #include "console/LanguageTargets.h"
 #include "console/Main.h"
 
@@ -16,12 +17,6 @@
 #include <QMenu>
 
 using namespace platform;
-
-namespace {
-
-enum { msgLanguageNotLoaded = 78 };
-
-} // namespace
 
 void TConsole::SetLanguage() {
     // A file that cannot be loaded leaves the built-in texts, with one warning;

@@ -1,3 +1,4 @@
+#include "console/ConsoleMessages.h"
 #include "console/ImagePic.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
@@ -38,15 +39,6 @@
 using namespace platform;
 
 namespace {
-
-enum {
-    msgDownloadCancelled = 8,
-    msgCaption = 11,
-    msgAddPicture = 12,
-    msgLocating = 23,
-    msgBack = 68,
-    msgRemove = 69,
-};
 
 bool IsStandardWidth(int w) { return w == 640 || w == 800 || w == 1024 || w == 1280 || w == 1600 || w == 1920; }
 bool IsStandardHeight(int h) { return h == 480 || h == 600 || h == 768 || h == 1024 || h == 1200 || h == 1440; }
@@ -198,7 +190,7 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
 
     window.SetPicture(picture.Bitmap());
     SizeWindowFor(window, w, h);
-    window.setWindowTitle(QString::fromStdString(Format(Msg(msgCaption), {text, w, h})));
+    window.setWindowTitle(QString::fromStdString(Format(Msg(msgPreviewCaption), {text, w, h})));
     if (h == 0) {
         window.SetOuterHeight(100);
         window.Image->hide();

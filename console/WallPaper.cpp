@@ -1,5 +1,6 @@
 #include "console/WallPaper.h"
 
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "ui_Main.h"
@@ -16,8 +17,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgOffline = 4, msgDownloadCancelled = 8, msgCannotOpen = 9, msgDownloading = 22 };
 
 // While a picture decodes, the progress window comes up once the decode has
 // taken a moment, so that its cancel button can end it, and goes when the

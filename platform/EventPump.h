@@ -1,7 +1,8 @@
 #pragma once
 // Lets the main thread handle its pending window events while a blocking
-// network call waits (the anti-freeze of the original programs). On any other
-// thread, or without an application object, it does nothing.
+// network call waits, so that the windows keep repainting and a Cancel can be
+// clicked. On any other thread, or without an application object, it does
+// nothing.
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Exception classes of the platform layer. Each carries the class name the
-// original class library gave it, because callers (the agent's recovery, the
-// error texts) compare and show those names.
+// Exception classes of the platform layer. Each carries a fixed class name
+// ("EConvertError", "EIdSocketError", ...), because callers (the agent's
+// recovery, the error texts) compare and show those names.
 
 #include "platform/LastError.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-// A worker thread in the manner of the original class library: created
-// suspended, a priority, Terminate, an interruptible pause, and Synchronize,
-// which runs a call on the main thread whenever that thread processes events
-// (also inside modal boxes and transfers) and re-raises its exception here.
+// A worker thread: created suspended, a priority, Terminate, an interruptible
+// pause, and Synchronize, which runs a call on the main thread whenever that
+// thread processes events (also inside modal boxes and transfers) and
+// re-raises its exception here.
 //
 // Ending a program never deadlocks on a pending synchronised call: Terminate
 // cancels the call the worker waits for, and a call whose thread object is gone

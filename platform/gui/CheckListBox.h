@@ -48,8 +48,8 @@ public:
     bool Sorted() const { return m_sorted; }
     void SetSorted(bool sorted);
 
-    // The background colour as the original platform gives colours:
-    // 0x00BBGGRR.
+    // The background colour as 0x00BBGGRR: blue in the high byte, red in the
+    // low one.
     void SetColor(std::uint32_t color);
 
 signals:

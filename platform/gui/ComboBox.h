@@ -1,6 +1,6 @@
 #pragma once
-// A combo box with an edit field whose list reports when it closes (the
-// original's close-up event), and which entry, if any, the user chose in that
+// A combo box with an edit field whose list reports when it closes (its
+// close-up), and which entry, if any, the user chose in that
 // opening of the list. Typed text never becomes an entry of the list: the
 // entries are only those the program adds.
 

@@ -1,6 +1,5 @@
 #pragma once
-// A group box holding a list of choices as radio buttons, as the original
-// class library's radio group: the items are texts that can be cleared and
+// A group box holding a list of choices as radio buttons: the items are texts that can be cleared and
 // refilled, one item (or none, -1) is selected, and the buttons share the
 // group's height evenly from top to bottom. Other child widgets placed in the
 // group (from a form file) keep their own place.

@@ -1,8 +1,8 @@
 #pragma once
-// The registry accessor of the original class library over the emulated store:
-// one open key at a time, typed reads and writes with the original's checks and
-// error texts ("Failed to get data for '%s'", "Invalid data type for '%s'",
-// "Failed to set data for '%s'", raised as ERegistryException).
+// The registry accessor over the settings store: one open key at a time, typed
+// reads and writes that check the stored value's type, with fixed error texts
+// ("Failed to get data for '%s'", "Invalid data type for '%s'", "Failed to set
+// data for '%s'", raised as ERegistryException).
 //
 // Another program's lock on the store: a read raises ERegistryBusy (with the
 // "Failed to get data" text), which tells a value that could not be read from

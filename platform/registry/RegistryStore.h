@@ -1,5 +1,5 @@
 #pragma once
-// Storage of the emulated registry: keys and typed values of the current user.
+// Storage of the registry: keys and typed values of the current user.
 // Keys are full paths with their root name ("HKEY_CURRENT_USER\Software\Muralto");
 // keys and value names compare without regard to letter case. Every call goes
 // to the storage: nothing is cached between calls, so values written by another

@@ -2,6 +2,7 @@
 #include "tests/support/AboutBoxIcon.h"
 
 #include "agent/ActionManager.h"
+#include "agent/AgentMessages.h"
 #include "agent/AgentVersion.h"
 #include "agent/WallPaper.h"
 
@@ -131,7 +132,7 @@ TEST_F(AgentTestBase, ImageSetThatIsNoRegularFileIsNotRead) {
     m_dialogs->Answer(mrOk);
     TMainForm &form = Start();
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(16));
+    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(msgSetUnreadable));
     EXPECT_TRUE(form.Images.empty());
     EXPECT_TRUE(Application()->Terminated());
 }
@@ -141,7 +142,7 @@ TEST_F(AgentTestBase, OversizedImageSetIsNotRead) {
     m_dialogs->Answer(mrOk);
     TMainForm &form = Start();
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(16));
+    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(msgSetUnreadable));
     EXPECT_TRUE(Application()->Terminated());
 }
 

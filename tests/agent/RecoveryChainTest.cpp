@@ -335,9 +335,9 @@ TEST_F(RecoveryChain, ErrorTextByLastErrorAndStartUp) {
 }
 
 TEST_F(RecoveryChain, ErrorTextNeverRaises) {
-    // Line 39 that cannot take the error's values: the error's message stands alone.
+    // An error line that cannot take the error's values: the error's message stands alone.
     std::vector<std::string> lines = JobTestMessageLines();
-    lines[39] = "Erro %s %s %s %s";
+    lines[msgError] = "Erro %s %s %s %s";
     m_host.messages = TMessageTable(lines);
     TAppRecovery recovery(m_host, m_job);
     m_dialogs->Answer(mrOk);
@@ -346,7 +346,7 @@ TEST_F(RecoveryChain, ErrorTextNeverRaises) {
     EXPECT_EQ(m_dialogs->boxes[0].text, "bad value");
     // A translated line with other placeholders is never taken: the built-in text.
     m_host.messages = TMessageTable(JobTestMessageLines());
-    m_host.messages.Overwrite(39, "Erro %s");
+    m_host.messages.Overwrite(msgError, "Erro %s");
     m_dialogs->Answer(mrOk);
     EXPECT_NO_THROW(recovery.Handle(platform::EConvertError("bad value", 5)));
     ASSERT_EQ(m_dialogs->boxes.size(), 2u);

@@ -1,3 +1,4 @@
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/Version.h"
 #include "tests/console/ConsoleTestBase.h"
@@ -117,7 +118,7 @@ TEST_F(ConsoleFixture, ExitWithNeitherSetNorThemeAsks) {
     m_dialogs->Answer(mrNo);
     EXPECT_FALSE(c.close());
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, c.Msg(7));
+    EXPECT_EQ(m_dialogs->boxes[0].text, c.Msg(msgNoSetNoTheme));
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
     EXPECT_FALSE(Application()->Terminated());
     EXPECT_TRUE(MemStream) << "a refused exit frees nothing";
@@ -194,7 +195,7 @@ TEST_F(ConsoleFixture, SairWithModifiedSetAsksToSave) {
     c.SairClick(nullptr);
     EXPECT_FALSE(Application()->Terminated());
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, c.Msg(20));
+    EXPECT_EQ(m_dialogs->boxes[0].text, c.Msg(msgSaveChangesOnExit));
     EXPECT_EQ(m_dialogs->boxes[0].buttons, unsigned(mbYes | mbNo | mbCancel));
 
     m_dialogs->Answer(mrNo);

@@ -250,7 +250,7 @@ TEST_F(NetworkFixture, LocalSettingsAtStartUp) {
         ASSERT_EQ(m_dialogs->boxes.size(), k.reported ? 1u : 0u) << k.what;
         if (k.reported) {
             EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
-            EXPECT_EQ(m_dialogs->boxes[0].text, Format(m_console->Msg(86), {"\r"}));
+            EXPECT_EQ(m_dialogs->boxes[0].text, Format(m_console->Msg(msgLocalSettingsFailed), {"\r"}));
         } else {
             EXPECT_EQ(BannerFile, m_folder.File("banner.gif"));
             EXPECT_EQ(m_console->NetConnection->Extensions, (std::vector<std::string>{"jpg", "jpeg", "bmp", "php"}));

@@ -105,6 +105,9 @@ public:
     // The preview of a file of the files frame or of the selected entry
     // (MainPreview.cpp).
     void Frame_FileSet1FileListDblClick(QObject *sender);
+    // Decodes the picture the work bitmap owes (DeferredWallPicture) into it,
+    // at full size; nothing when it owes none.
+    void DecodeDeferredWallPicture();
     void ItemPreviewClick(QObject *sender);
     // Connection check, HTTP client set-up, status text and offline reset
     // (MainConnection.cpp); the watcher and the refresh are TSpyConnection
@@ -200,6 +203,11 @@ public:
 
     // Fields.
     std::shared_ptr<platform::TBitmap> WallBitmap;
+    // A JPEG picture that the preview decoded only at the size it showed it:
+    // the work bitmap owes its full-size decode, made when the bitmap is next
+    // needed (DecodeDeferredWallPicture). Empty when the work bitmap holds the
+    // picture last decoded.
+    std::vector<std::uint8_t> DeferredWallPicture;
     std::atomic<bool> Busy{false};
     TConfig Cfg;
     bool Modified = false;

@@ -129,14 +129,21 @@ void TWallPaper::Run() {
                 return;
             }
             const TDecodeProgress progress(c);
+            bool decoded = false;
             TellUndecodable(c, [&] {
-                DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
-                              stream->Size() - stream->Position(), *c.WallBitmap);
+                decoded = DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
+                                        stream->Size() - stream->Position(), *c.WallBitmap);
             });
+            if (decoded)
+                c.DeferredWallPicture.clear();
         } else {
             try {
                 const TDecodeProgress progress(c);
-                TellUndecodable(c, [&] { DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap); });
+                bool decoded = false;
+                TellUndecodable(
+                    c, [&] { decoded = DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap); });
+                if (decoded)
+                    c.DeferredWallPicture.clear();
             } catch (const EFOpenError &) {
                 MessageDlg(c.Msg(msgCannotOpen), TMsgDlgType::mtError, mbOK);
                 return;
@@ -144,9 +151,13 @@ void TWallPaper::Run() {
         }
     }
 
-    // Apply: also when nothing was decoded, the work bitmap as it is, unless it
-    // holds no picture at all; then the old file and the desktop stay and
-    // nothing counts as applied.
+    // Apply: also when nothing was decoded, the work bitmap as it is (with the
+    // picture a preview left it owing), unless it holds no picture at all;
+    // then the old file and the desktop stay and nothing counts as applied.
+    if (!c.DeferredWallPicture.empty()) {
+        const TDecodeProgress progress(c);
+        c.DecodeDeferredWallPicture();
+    }
     if (!WriteAndApplyWallpaperFile(*c.WallBitmap, WallpaperFile)) {
         Beep();
         return;

@@ -14,6 +14,7 @@
 #include "tests/support/ShownText.h"
 #include "tests/support/Sqlite3Tool.h"
 
+#include "platform/net/IdIPWatch.h"
 #include "platform/registry/Variant.h"
 #include "shared/LanguageDocument.h"
 #include "shared/WinRegistry.h"
@@ -91,11 +92,15 @@ protected:
         unsetenv("http_proxy");
         unsetenv("HTTP_PROXY");
         Connected = false;
+        // Offline whatever addresses this machine has: a "high speed" check
+        // that runs before a test stops the watcher finds no connection.
+        platform::SetLocalAddressSourceForTesting([] { return std::string(); });
     }
     void TearDown() override {
         TCfgForm::SetShowModalForTesting(nullptr);
         unsetenv("http_proxy");
         ConsoleTestBase::TearDown();
+        platform::SetLocalAddressSourceForTesting(nullptr);
         Connected = false;
     }
     // The console's stored values as rows of the store.

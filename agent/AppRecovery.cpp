@@ -1,5 +1,6 @@
 #include "agent/AppRecovery.h"
 
+#include "agent/AgentMessages.h"
 #include "agent/PictureChoice.h"
 
 #include "platform/DateTime.h"
@@ -14,12 +15,6 @@
 #include <optional>
 
 using namespace platform;
-
-namespace {
-
-enum { msgErrorText = 39, msgNoLocalPicture = 40 };
-
-} // namespace
 
 TAppRecovery::TAppRecovery(TWallPaperHost &host, TWallPaper &job) : m_host(host), m_job(job) {}
 
@@ -143,7 +138,7 @@ void TAppRecovery::Report(int lastError, const std::string &message) {
         if (!ShowsErrorText(lastError, m_host.Starting(), m_host.Ending()))
             return;
         std::string text = message;
-        for (const std::string &line : {Msg(msgErrorText), m_host.Messages().BuiltIn().at(msgErrorText)}) {
+        for (const std::string &line : {Msg(msgError), m_host.Messages().BuiltIn().at(msgError)}) {
             try {
                 text = Format(line, {lastError, message, "\r"});
                 break;

@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "agent/DisplayText.h"
@@ -14,24 +15,6 @@
 using namespace platform;
 
 namespace {
-
-enum {
-    msgConNone = 2,
-    msgConDialUp = 3,
-    msgConNetwork = 4,
-    msgConProxy = 5,
-    msgAtStart = 6,
-    msgDaily = 7,
-    msgEveryHours = 8,
-    msgWeekly = 9,
-    msgOnConnect = 10,
-    msgSequential = 11,
-    msgRandom = 12,
-    msgLastChange = 13,
-    msgFileInUse = 14,
-    msgHighSpeed = 50,
-    msgThemeInUse = 56,
-};
 
 void SetText(QLabel *label, const std::string &text) { label->setText(QString::fromStdString(text)); }
 

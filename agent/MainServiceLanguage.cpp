@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "ui_MainService.h"
@@ -16,8 +17,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgError = 39 };
 
 // A language file is a plain file name in the program folder.
 bool IsPlainFileName(const std::string &name) {

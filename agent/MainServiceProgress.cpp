@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "ui_MainService.h"
@@ -18,8 +19,10 @@ namespace {
 // HTTP status code -> message line; any other code has no text.
 const std::map<int, int> &StatusLines() {
     static const std::map<int, int> lines = {
-        {203, 17}, {204, 18}, {301, 19}, {302, 20}, {305, 21}, {400, 22}, {401, 23}, {404, 24}, {406, 25}, {407, 26},
-        {408, 27}, {409, 28}, {414, 29}, {415, 30}, {500, 31}, {501, 32}, {502, 33}, {503, 34}, {504, 35}, {505, 36}};
+        {203, msgHttp203}, {204, msgHttp204}, {301, msgHttp301}, {302, msgHttp302}, {305, msgHttp305},
+        {400, msgHttp400}, {401, msgHttp401}, {404, msgHttp404}, {406, msgHttp406}, {407, msgHttp407},
+        {408, msgHttp408}, {409, msgHttp409}, {414, msgHttp414}, {415, msgHttp415}, {500, msgHttp500},
+        {501, msgHttp501}, {502, msgHttp502}, {503, msgHttp503}, {504, msgHttp504}, {505, msgHttp505}};
     return lines;
 }
 

@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "ui_MainService.h"
@@ -23,8 +24,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgFinished = 42, msgBusy = 43, msgRefreshing = 51 };
 
 // The version text without the word "Versão " (any letter case).
 std::string BareVersion(const std::string &versionText) {

@@ -1,3 +1,4 @@
+#include "agent/AgentMessages.h"
 #include "agent/MainService.h"
 
 #include "agent/PictureChoice.h"
@@ -17,8 +18,6 @@
 // changes the user asks for at once, and the next-picture choice.
 
 namespace {
-
-enum { msgBusy = 43 };
 
 void RequestEnd() {
     // Takes effect once the main loop is back: the handler that asked runs to its end.

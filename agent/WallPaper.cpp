@@ -1,5 +1,6 @@
 #include "agent/WallPaper.h"
 
+#include "agent/AgentMessages.h"
 #include "agent/AppRecovery.h"
 
 #include "platform/DateTime.h"
@@ -21,15 +22,6 @@ using namespace platform;
 const char *const AgentUserAgent = "Mozilla/4.0 (compatible; MSIE 5.0; Trayvo 2.0)";
 
 namespace {
-
-enum {
-    msgNotFound = 24,
-    msgUnavailable = 34,
-    msgNoLocalPicture = 40,
-    msgFinished = 42,
-    msgBusy = 43,
-    msgDownload = 44,
-};
 
 std::string WithScheme(const std::string &address) {
     return address.find("http://") == std::string::npos ? "http://" + address : address;
@@ -184,15 +176,15 @@ void TWallPaper::Download(TRun &run, const std::string &url) {
         http.SetTag(0);
         cfg.LastImageError = cfg.CurrentImgPos;
         if (run.defaultPicture)
-            run.result.error = std::make_shared<EIdSocketError>(e.ErrorCode(), Msg(msgUnavailable));
+            run.result.error = std::make_shared<EIdSocketError>(e.ErrorCode(), Msg(msgHttp503));
         else
-            run.result.error = std::make_shared<EIdProtocolReplyError>(e.ReplyErrorCode(), Msg(msgNotFound));
+            run.result.error = std::make_shared<EIdProtocolReplyError>(e.ReplyErrorCode(), Msg(msgHttp404));
         return;
     } catch (const std::exception &e) {
         http.SetTag(0);
         cfg.LastImageError = cfg.CurrentImgPos;
         run.result.error =
-            std::make_shared<EIdSocketError>(ErrorCodeOf(e), Msg(run.defaultPicture ? msgUnavailable : msgNotFound));
+            std::make_shared<EIdSocketError>(ErrorCodeOf(e), Msg(run.defaultPicture ? msgHttp503 : msgHttp404));
         return;
     }
     try {
@@ -209,7 +201,7 @@ void TWallPaper::OpenLocal(TRun &run, const std::string &path) {
     try {
         run.haveDecoded = DecodePictureFile(run.kind, path, run.decoded);
     } catch (const EFOpenError &) {
-        run.result.error = std::make_shared<EFOpenError>(Msg(msgNotFound));
+        run.result.error = std::make_shared<EFOpenError>(Msg(msgHttp404));
         return;
     }
     Apply(run);

@@ -1,4 +1,5 @@
 #include "console/Main.h"
+#include "console/ConsoleMessages.h"
 #include "console/NetConnection.h"
 #include "console/SpyConnection.h"
 
@@ -11,6 +12,7 @@
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/ThemeIcon.h"
 #include "shared/LeftoverFiles.h"
 #include "shared/Unt_Progress.h"
@@ -29,19 +31,6 @@ const char *const ConsoleUserAgent = "Mozilla/4.0 (compatible; MSIE 5.0 ;Muralto
 const char *const SupportAddress = MURALTO_SUPPORT_ADDRESS;
 
 namespace {
-
-// Message lines used here.
-enum {
-    msgCaption = 5,
-    msgNoSetNoTheme = 7,
-    msgError = 18,
-    msgNumber = 19,
-    msgSaveChanges = 20,
-    msgVersion = 44,
-    msgBusy = 72,
-    msgClosing = 77,
-    msgThemeOnly = 85,
-};
 
 // The picture of each tool button: freedesktop icon names, the first that
 // the theme holds, else the style's own picture.
@@ -78,7 +67,7 @@ constexpr int ToolIconSize = 22;
 // the console library and is registered by hand (outside any namespace).
 static QIcon ProgramIcon() {
     Q_INIT_RESOURCE(Muralto);
-    return QIcon(":/console/muralto.png");
+    return ProgramIconFromSizes(":/console/icons/muralto");
 }
 
 TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Console>()) {
@@ -184,7 +173,7 @@ void TConsole::closeEvent(QCloseEvent *event) {
 }
 
 bool TConsole::AskToSaveChanges() {
-    switch (MessageDlg(Msg(msgSaveChanges), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
+    switch (MessageDlg(Msg(msgSaveChangesOnExit), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel)) {
     case mrYes: SalvarClick(this); return true;
     case mrNo: return true;
     default: return false;
@@ -194,11 +183,17 @@ bool TConsole::AskToSaveChanges() {
 void TConsole::SairClick(QObject *) {
     if (Modified) {
         if (AskToSaveChanges())
-            close();
+            CloseAnswered();
         return;
     }
     HTTPc.Disconnect();
     close();
+}
+
+void TConsole::CloseAnswered() {
+    m_SaveAnswered = true;
+    close();
+    m_SaveAnswered = false;
 }
 
 void TConsole::EndWithTheSystem() {
@@ -215,6 +210,14 @@ bool TConsole::CommitSession(const std::function<bool()> &mayAsk) {
 }
 
 void TConsole::FormClose(QObject *, TCloseAction &action) {
+    // Closed by the close box with unsaved changes: the save question of the
+    // exit command. Cancel, or a save that fails, keeps the console open.
+    if (!m_EndingWithTheSystem && !m_SaveAnswered && Modified) {
+        action = caNone;
+        if (!AskToSaveChanges())
+            return;
+        action = caFree;
+    }
     // Ended by the system, the console asks nothing: nobody may be there to answer.
     if (!m_EndingWithTheSystem && Cfg.FileInUse.empty()) {
         const bool close =
@@ -232,8 +235,10 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
     // A store that refuses a value must not keep the console from ending:
-    // the error still goes to the exception handler. Values kept for another
-    // program's lock are written now, with a bounded wait.
+    // the error still goes to the exception handler. The save waits once at
+    // most for another program's lock; what the lock keeps from being written
+    // is written when the registry component goes, after the window.
+    TRegistryAction registryAction;
     std::exception_ptr failure;
     try {
         UpdateWinRegistry();
@@ -278,7 +283,7 @@ void TConsole::AppEventsException(QObject *, const std::exception &e) {
 std::string TConsole::GetAppFilePath() { return ProgramFolder(); }
 
 std::string TConsole::FormatCaption(const std::string &name) const {
-    return Format(Msg(msgCaption), {FileDescriptor.FileVersion, name});
+    return Format(Msg(msgProductCaption), {FileDescriptor.FileVersion, name});
 }
 
 void TConsole::GetVersionInfo() { ReadVersionStrings(Msg(msgVersion)); }

@@ -3,6 +3,7 @@
 // offers to reload the settings from the site.
 
 #include "console/Cfg.h"
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "ui_Cfg.h"
@@ -21,8 +22,6 @@
 using namespace platform;
 
 namespace {
-
-enum { msgReloadNow = 21, msgThemeHint = 84, msgNoMail = 87 };
 
 // The language files lie beside the program.
 const char *const kLanguageMask = "lang*.xml";

@@ -1,6 +1,7 @@
 // The connection check and the HTTP client set-up per connection type, the
 // connection text of the status bar and the offline reset.
 
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "ui_Main.h"
@@ -12,12 +13,6 @@
 #include <QVariant>
 
 using namespace platform;
-
-namespace {
-
-enum { msgConnected = 3, msgDisconnected = 6 };
-
-} // namespace
 
 void TConsole::SetUpConnectionComponents() {
     // The designed state of the HTTP client until the first set-up.

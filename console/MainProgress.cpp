@@ -1,3 +1,4 @@
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 
 #include "ui_Main.h"
@@ -14,14 +15,14 @@ using namespace platform;
 
 namespace {
 
-enum { msgRefreshing = 0, msgDownloading = 22 };
-
 // HTTP status code -> message line.
 const std::map<int, int> &StatusLines() {
-    static const std::map<int, int> lines = {{200, 71}, {203, 24}, {204, 25}, {301, 26}, {302, 27}, {305, 28},
-                                             {400, 29}, {401, 30}, {404, 31}, {406, 32}, {407, 33}, {408, 34},
-                                             {409, 35}, {414, 36}, {415, 37}, {500, 38}, {501, 39}, {502, 40},
-                                             {503, 41}, {504, 42}, {505, 43}};
+    static const std::map<int, int> lines = {{200, msgDone},    {203, msgHttp203}, {204, msgHttp204}, {301, msgHttp301},
+                                             {302, msgHttp302}, {305, msgHttp305}, {400, msgHttp400}, {401, msgHttp401},
+                                             {404, msgHttp404}, {406, msgHttp406}, {407, msgHttp407}, {408, msgHttp408},
+                                             {409, msgHttp409}, {414, msgHttp414}, {415, msgHttp415}, {500, msgHttp500},
+                                             {501, msgHttp501}, {502, msgHttp502}, {503, msgHttp503}, {504, msgHttp504},
+                                             {505, msgHttp505}};
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "console/NetConnection.h"
 
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "ui_Main.h"
 
@@ -29,15 +30,6 @@
 using namespace platform;
 
 namespace {
-
-enum {
-    msgUpdating = 0,
-    msgUpdated = 1,
-    msgWait = 60,
-    msgBusy = 72,
-    msgRefreshFailed = 73,
-    msgLocalSettingsFailed = 86,
-};
 
 // Loads a picture file into the banner; raises when it cannot.
 void LoadBanner(QLabel *banner, const std::string &file) {
@@ -109,7 +101,7 @@ bool TNetConnection::DownloadMode(TMemoryStream &stream) {
     try {
         c.HTTPc.Disconnect();
         c.HTTPc.Connect();
-        c.StatusBar->SetPanelText(1, c.Msg(msgUpdating));
+        c.StatusBar->SetPanelText(1, c.Msg(msgRefreshing));
         c.HTTPc.Request().UserAgent = ConsoleUserAgent;
         auto xml = c.Settings();
         const std::string host = xml->Get_Systargets()->Get_Host();

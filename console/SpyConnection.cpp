@@ -4,16 +4,6 @@
 #include "console/NetConnection.h"
 #include "ui_Main.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<int> g_pauseMs{5000};
-}
-
-int TSpyConnection::PauseMs() { return g_pauseMs.load(); }
-
-void TSpyConnection::SetPauseMsForTesting(int ms) { g_pauseMs = ms > 0 ? ms : 5000; }
-
 TSpyConnection::TSpyConnection(TConsole &console) : m_console(console) {}
 
 bool TSpyConnection::Pass() {

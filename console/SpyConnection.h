@@ -15,14 +15,10 @@ class TSpyConnection : public TPacedWorker {
 public:
     explicit TSpyConnection(TConsole &console);
 
-    // The pause after each pass, process-wide (tests shorten it).
-    static int PauseMs();
-    static void SetPauseMsForTesting(int ms); // 0 restores 5000 ms
-
 protected:
     bool Pass() override;
     TAfterFailure PassFailed() override;
-    int PassPauseMs() const override { return PauseMs(); }
+    int PassPauseMs() const override { return 5000; }
 
 private:
     TConsole &m_console;

@@ -1,5 +1,6 @@
 #include "console/Unt_Maill.h"
 
+#include "console/ConsoleMessages.h"
 #include "console/MailShare.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
@@ -35,33 +36,6 @@ using namespace platform;
 
 namespace {
 
-// Message lines used here.
-enum {
-    msgConnected = 3,
-    msgBody = 5,
-    msgNotPicture = 14,
-    msgAttachmentNotFound = 45,
-    msgConnectionFailed = 47,
-    msgInvalidHost = 48,
-    msgRecipientNotFound = 49,
-    msgSendStart = 50,
-    msgSending = 51,
-    msgSent = 52,
-    msgClose = 53,
-    msgPublish1 = 54,
-    msgPublish2 = 55,
-    msgPublish3 = 56,
-    msgNoAddress1 = 57,
-    msgNoAddress2 = 58,
-    msgNoRecipient = 59,
-    msgWait = 60,
-    msgPictureUrl = 62,
-    msgPublish = 63,
-    msgCannotSend = 64,
-    msgFallback = 76,
-    msgNoSettings = 86,
-};
-
 const char *const MailSubject = "Imagem compartilhada pelo Muralto";
 const char *const MailProgram = "Muralto";
 
@@ -86,8 +60,7 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     // Fixed size, centred on the screen.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    CentreOnDesktop(*this);
+    KeepFixedSize(*this, QSize(400, 330), TCentre::Desktop);
 
     Lbl_FileName = ui->Lbl_FileName;
     EditFile = ui->EditFile;
@@ -101,6 +74,9 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     BitBtn_Send = ui->BitBtn_Send;
     BitBtn_Cancel = ui->BitBtn_Cancel;
     StatusLabel = ui->StatusLabel;
+    // Tab leaves the message for the next control, so the buttons can be
+    // reached from the keyboard; a message needs no tab characters.
+    Messages->setTabChangesFocus(true);
 
     BitBtn_Send->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
     BitBtn_Send->setDefault(true);
@@ -172,11 +148,11 @@ void TForm_Maill::BitBtn_SendClick(QObject *) {
 }
 
 void TForm_Maill::Send() {
-    const std::string question = Msg(msgPublish1) + "\r" + Msg(msgPublish2) + "\r" + Msg(msgPublish3);
+    const std::string question = Msg(msgPublishReview) + "\r" + Msg(msgPublishRules) + "\r" + Msg(msgPublishQuestion);
 
     const std::string mailUser = TrimMailText(m_console.Cfg.MailUser);
     if (mailUser.empty() || !IsPlainMailAddress(mailUser) || !IsAsciiMailAddress(mailUser)) {
-        MessageDlg(Msg(msgNoAddress1) + "\r" + Msg(msgNoAddress2), TMsgDlgType::mtError, mbOK);
+        MessageDlg(Msg(msgNoAddress) + "\r" + Msg(msgNoAddressHint), TMsgDlgType::mtError, mbOK);
         done(mrCancel);
         return;
     }
@@ -189,7 +165,7 @@ void TForm_Maill::Send() {
     // The body, the site's address and the fallback server come from the
     // settings document: without it the user is told as at start-up.
     if (!m_console.ConfigXML) {
-        MessageDlg(Format(Msg(msgNoSettings), {"\r"}), TMsgDlgType::mtError, mbOK);
+        MessageDlg(Format(Msg(msgLocalSettingsFailed), {"\r"}), TMsgDlgType::mtError, mbOK);
         return;
     }
     const auto systargets = m_console.Settings()->Get_Systargets();
@@ -209,7 +185,7 @@ void TForm_Maill::Send() {
     post.Subject = MailSubject;
     post.LocalProgram = MailProgram;
     const std::string message = Messages->toPlainText().toStdString();
-    post.Body = SplitMailLines(Format(Msg(msgBody), {message + "\r\r", "http://" + systargets->Get_Host()}));
+    post.Body = SplitMailLines(Format(Msg(msgProductCaption), {message + "\r\r", "http://" + systargets->Get_Host()}));
 
     const std::string picture = TrimMailText(EditFile->text().toStdString());
     if (platform::IsHttpAddress(picture)) {
@@ -220,7 +196,7 @@ void TForm_Maill::Send() {
         switch (CheckPictureFile(picture, extensions)) {
         case TPictureFileCheck::pfOk: post.Attachments.push_back(picture); break;
         case TPictureFileCheck::pfMissing: SetStatus(Format(Msg(msgAttachmentNotFound), {picture})); return;
-        case TPictureFileCheck::pfNotPicture: SetStatus(Msg(msgNotPicture)); return;
+        case TPictureFileCheck::pfNotPicture: SetStatus(Msg(msgBadPictureType)); return;
         case TPictureFileCheck::pfTooLarge: SetStatus(Msg(msgCannotSend)); return;
         }
     }
@@ -280,7 +256,7 @@ bool TForm_Maill::UseFallbackServer() {
     if (host.empty() || EqualNoCase(host, SMTP.Host()))
         return false;
     // No question: the status line says which server is used now.
-    SetStatus(Msg(msgFallback));
+    SetStatus(Msg(msgSmtpFallback));
     SMTP.SetUserID({});
     SMTP.SetHost(host);
     return true;
@@ -309,7 +285,7 @@ void TForm_Maill::SMTPConnect(TNMSMTP &) { SetStatus(Msg(msgConnected)); }
 
 void TForm_Maill::SMTPInvalidHost(TNMSMTP &) {
     m_failureShown = true;
-    SetStatus(Msg(msgInvalidHost));
+    SetStatus(Msg(msgServerUnreachable));
 }
 
 void TForm_Maill::SMTPConnectionFailed(TNMSMTP &) {
@@ -339,7 +315,7 @@ void TForm_Maill::SMTPFailure(TNMSMTP &, const std::string &reason) {
 void TForm_Maill::SMTPSuccess(TNMSMTP &) {
     SetStatus(Msg(msgSent));
     BitBtn_Cancel->SetKind(TBitBtnKind::bkClose);
-    BitBtn_Cancel->setText(DisplayText(Msg(msgClose)));
+    BitBtn_Cancel->setText(DisplayText(Msg(msgExit)));
     ProgBar->setValue(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Text to number and date conversions of the original class library, with its
-// error texts. They never depend on the process locale: the decimal separator
+// Text to number and date conversions. A text that does not convert raises
+// EConvertError with a fixed text ("'x' is not a valid integer value") that the
+// error dialogs show. They never depend on the process locale: the decimal separator
 // is ".", and dates and times take the fixed form of DateTime.h.
 
 #include "platform/DateTime.h"

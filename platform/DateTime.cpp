@@ -55,7 +55,8 @@ TDateTime EncodeDateTime(const DateParts &p) {
         throw EConvertError("Invalid argument to date encode");
     const double days = static_cast<double>(DaysFromCivil(p.year, p.month, p.day) - kEpochOffset);
     const double ms = ((p.hour * 60.0 + p.minute) * 60.0 + p.second) * 1000.0 + p.millisecond;
-    // Before the epoch the fraction counts forwards from the whole day, as the original does.
+    // Before the epoch the fraction counts forwards from the whole day (-1.25 is
+    // 29/12/1899 06:00), the encoding of the stored date values.
     return days >= 0 ? days + ms / kMsPerDay : days - ms / kMsPerDay;
 }
 

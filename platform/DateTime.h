@@ -25,7 +25,7 @@ TDateTime Date(); // today at midnight, read through the same clock
 // Tests install a clock of their own (any thread may read it); an empty one
 // restores the system clock.
 void SetClockForTesting(std::function<TDateTime()> clock);
-// 1 Sunday .. 7 Saturday, as the original's DayOfWeek.
+// The day of the week: 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime value);
 
 std::string DateTimeToStr(TDateTime value);

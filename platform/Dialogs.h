@@ -22,7 +22,7 @@ enum TMsgDlgBtn : unsigned {
     mbIgnore = 1u << 6,
 };
 
-// The modal results of the original class library.
+// How a modal dialog or message box ended: the button that closed it.
 enum TModalResult : int {
     mrNone = 0,
     mrOk = 1,

@@ -12,8 +12,8 @@ std::u32string Folded(const std::string &text) {
     return std::u32string(ucs4.begin(), ucs4.end());
 }
 
-// "*" any run of characters, "?" one character; "*.*" also takes names
-// without a dot, as on the original platform.
+// "*" any run of characters, "?" one character; "*.*" means every file, also
+// names without a dot.
 bool Match(const std::u32string &pattern, const std::u32string &name) {
     if (pattern == U"*.*" || pattern == U"*")
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 // A file mask of the platform's file list: patterns with "*" and "?"
 // separated by ";" ("*.bmp;*.jpg;*.jpeg"). Names are matched without regard
-// to letter case, so "PHOTO.JPG" matches "*.jpg" as it does on Windows.
+// to letter case, so "PHOTO.JPG" matches "*.jpg".
 
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 #pragma once
-// The plain files of a folder that match a file mask, as the original's file
-// search with the normal and archive attributes only: regular files that are
+// The plain files of a folder that match a file mask: regular files that are
 // neither hidden (a name starting with ".") nor read-only for their owner.
 // Folders and other kinds of entries are left out.
 

@@ -1,7 +1,7 @@
 #pragma once
-// Letter case of ASCII text, as the original class library treats it in its
-// LowerCase and SameText: only A-Z and a-z are folded, every other byte (UTF-8
-// sequences included) stays as it is.
+// Letter case of ASCII text for LowerCase and SameText: only A-Z and a-z are
+// folded, every other byte (UTF-8 sequences included) stays as it is, so the
+// result never depends on the locale.
 
 #include <algorithm>
 #include <cctype>

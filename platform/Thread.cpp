@@ -158,7 +158,9 @@ bool TThread::Synchronize(const std::function<void()> &fn) {
         Qt::QueuedConnection);
 
     std::unique_lock lock(request->mutex);
+    m_waitingForMain.store(true);
     request->done.wait(lock, [&] { return request->finished || request->cancelled; });
+    m_waitingForMain.store(false);
     const bool ran = request->finished;
     const std::exception_ptr error = request->error;
     lock.unlock();
@@ -173,7 +175,10 @@ bool TThread::Synchronize(const std::function<void()> &fn) {
 
 bool TThread::Pause(int ms) {
     std::unique_lock lock(m_mutex);
+    // Set under the lock that Terminate takes before it wakes the pause.
+    m_pausing.store(true);
     m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_terminated.load(); });
+    m_pausing.store(false);
     return !m_terminated.load();
 }
 

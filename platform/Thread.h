@@ -1,8 +1,8 @@
 #pragma once
-// A worker thread in the manner of the original class library: created
-// suspended, a priority, Terminate, an interruptible pause, and Synchronize,
-// which runs a call on the main thread whenever that thread processes events
-// (also inside modal boxes and transfers) and re-raises its exception here.
+// A worker thread: created suspended, a priority, Terminate, an interruptible
+// pause, and Synchronize, which runs a call on the main thread whenever that
+// thread processes events (also inside modal boxes and transfers) and
+// re-raises its exception here.
 //
 // Ending a program never deadlocks on a pending synchronised call: Terminate
 // cancels the call the worker waits for, and a call whose thread object is gone
@@ -51,6 +51,13 @@ public:
 
     static bool IsMainThread();
 
+    // Where the thread is, for a caller that must reach it at a given point:
+    // asleep in Pause (a Terminate issued after this answered true wakes it),
+    // or waiting for the main thread to take a synchronised call it has
+    // already queued.
+    bool Pausing() const noexcept { return m_pausing.load(); }
+    bool WaitingForMainThread() const noexcept { return m_waitingForMain.load(); }
+
 protected:
     virtual void Execute() = 0;
 
@@ -74,6 +81,8 @@ private:
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_pausing{false};
+    std::atomic<bool> m_waitingForMain{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::shared_ptr<SyncRequest> m_pending;

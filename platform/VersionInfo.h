@@ -1,8 +1,8 @@
 #pragma once
 // Version resources. Each program compiles its version block in and registers it
-// at start-up; the queries below then answer for the running program file, the
-// way the original platform answered for a file's version resource. A program
-// that registers nothing has no version resource.
+// at start-up; the queries below then answer for the running program file with
+// that block (its file version and its string table). A program that registers
+// nothing has no version resource.
 
 #include <map>
 #include <optional>

@@ -1,6 +1,5 @@
 #pragma once
-// Hands a bitmap file to the desktop as its wallpaper: what the original did
-// with SystemParametersInfo(SPI_SETDESKWALLPAPER).
+// Hands a bitmap file to the desktop as its wallpaper.
 //
 // One backend per desktop, chosen from XDG_CURRENT_DESKTOP and the session;
 // MURALTO_DESKTOP forces one by its key (gnome, cinnamon, mate, kde, xfce,

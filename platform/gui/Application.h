@@ -110,7 +110,8 @@ private:
 TApplication *Application();
 
 // Runs a handler body and routes anything it raises to the application's
-// exception event, as the original did for every event handler.
+// exception event, so that no event handler's error escapes into the event
+// loop.
 template <class Fn>
 void Guarded(QObject *sender, Fn &&fn) {
     try {

@@ -1,5 +1,5 @@
 #pragma once
-// A button with a kind, as the original class library had them: the kind gives
+// A button with a kind: the kind gives
 // the button its glyph, its caption and its modal result, makes an OK (or
 // Yes) button the window's default button (Enter) and a Cancel (or No) button
 // its cancel button (Escape). Clicking a button with a modal result ends the

@@ -1,7 +1,6 @@
 #pragma once
-// Hands chosen events of one object to a function, the way the original class
-// library offered OnMouseMove, OnKeyUp or OnClick on controls that Qt gives no
-// signal for. The tap is a child of the watched object and goes with it. The
+// Hands chosen events of one object to a function: mouse moves, key releases
+// or clicks on controls that Qt gives no signal for. The tap is a child of the watched object and goes with it. The
 // function's result says whether the event is consumed.
 
 #include <QEvent>

@@ -1,6 +1,5 @@
 #pragma once
-// A picture control that reports a click (the original's image with its
-// OnClick event).
+// A picture control that reports a click.
 
 #include <QLabel>
 

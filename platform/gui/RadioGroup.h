@@ -1,6 +1,5 @@
 #pragma once
-// A group box holding a list of choices as radio buttons, as the original
-// class library's radio group: the items are texts that can be cleared and
+// A group box holding a list of choices as radio buttons: the items are texts that can be cleared and
 // refilled, one item (or none, -1) is selected, and the buttons share the
 // group's height evenly from top to bottom. Other child widgets placed in the
 // group (from a form file) keep their own place.
@@ -37,11 +36,22 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+    // Keeps a child widget on the line of an item, left pixels from the
+    // group's left edge (in the room its text leaves): it follows the item
+    // when the group's size changes, and the lines are tall enough for it.
+    void PlaceOnItem(QWidget *child, int index, int left);
+
+    // Room for the title and every item at the present font.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The user selected an item.
     void Click();
 
 protected:
+    // A longer text of an item or a larger font asks for more room.
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -57,7 +67,16 @@ private:
     // control before the group.
     void PlaceInTabOrder(QRadioButton *button);
 
+    int TitleHeight() const;
+    int LineHeight() const;
+
     std::vector<QRadioButton *> m_buttons;
+    struct PlacedChild {
+        QWidget *child;
+        int index;
+        int left;
+    };
+    std::vector<PlacedChild> m_placed;
 };
 
 } // namespace platform

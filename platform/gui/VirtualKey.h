@@ -1,6 +1,6 @@
 #pragma once
-// Key codes of the original platform (Windows virtual keys), which the key
-// handlers compare: 13 Enter, 46 Delete, and so on.
+// The key codes that the key handlers compare (13 Enter, 46 Delete, and so
+// on): one fixed numbering, whatever Qt's own key values are.
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The remote-access facility behind the dial-up component: "libraries" that
-// are loaded by name at run time and give their functions by name, in the
-// manner of the original's run-time binding.
+// are loaded by name at run time and give their functions by name, so a
+// missing library or function shows only when a function is first asked for.
 //
 // The Linux loader knows one library, "rasapi32.dll", whose functions report
 // the point-to-point interfaces of the machine (ppp*, IFF_POINTOPOINT) that are

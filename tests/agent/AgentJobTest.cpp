@@ -6,6 +6,8 @@
 #include "tests/agent/AgentTestBase.h"
 #include "tests/agent/JobFixture.h"
 
+#include "agent/AgentMessages.h"
+
 #include "tests/support/NetworkSupport.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/PrivateXServer.h"
@@ -144,7 +146,7 @@ TEST_F(AgentJob, WithoutLocalPictureNoKeepsTheAgentRunning) {
     form.ui->Atualizaragora->trigger();
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtWarning);
-    EXPECT_EQ(m_dialogs->boxes[0].text, Format(form.Msg(40), {"\r", "\r"}));
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(form.Msg(msgNoLocalPicture), {"\r", "\r"}));
     EXPECT_EQ(Stored("cfg_CurrentIMG"), "/home/ana/antes.jpg");
     EXPECT_EQ(StoredNumber("cfg_CurrentImgPos"), 5);
     EXPECT_FALSE(Application()->Terminated());

@@ -1,5 +1,7 @@
 #include "tests/agent/AgentTestBase.h"
 
+#include "agent/AgentMessages.h"
+
 #include "ui_MainService.h"
 
 #include "platform/Dialogs.h"
@@ -233,10 +235,10 @@ TEST_F(AgentLanguageTest, LongMessageListReadsOnlyTheLinesOfTheTable) {
 }
 
 TEST_F(AgentLanguageTest, LinesShownWithoutFormattingTakeAPercentSign) {
-    // Line 12 is the random order's name, line 46 the download priority 1.
-    std::vector<std::string> lines;
-    for (int i = 0; i < 57; ++i)
-        lines.push_back(i == 12 ? "Random 100%" : i == 46 ? "Medium (50%)" : i == 8 ? "Every %d hours (100%)" : "");
+    std::vector<std::string> lines(AgentMessageLines().size());
+    lines[msgRandom] = "Random 100%";
+    lines[msgPriorityMedium] = "Medium (50%)";
+    lines[msgEveryHours] = "Every %d hours (100%)";
     UseLanguage("langP.xml", LanguageWithLines(lines));
     Store([](TRegistry &r) {
         r.WriteInteger("cfg_Order", 1);

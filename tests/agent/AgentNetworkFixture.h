@@ -25,7 +25,7 @@ protected:
         AgentTestBase::SetUp();
         unsetenv("http_proxy");
         unsetenv("HTTP_PROXY");
-        TActionManager::SetPassPauseForTesting(20);
+        TPacedWorker::SetPauseMsForTesting(20);
         platform::SetDefaultWatchIntervalForTesting(10);
         platform::SetLocalAddressSourceForTesting(
             [this] { return m_online ? std::string("192.0.2.50") : std::string(); });
@@ -40,7 +40,7 @@ protected:
         platform::SetIcmpEchoFactoryForTesting(nullptr);
         platform::SetRasLoaderForTesting(nullptr);
         ResetRasBindingForTesting();
-        TActionManager::SetPassPauseForTesting(0);
+        TPacedWorker::SetPauseMsForTesting(0);
         platform::SetClockForTesting(nullptr);
         Connected = false;
         Refreshed = false;

@@ -19,9 +19,9 @@ TEST_F(AgentRefreshPassTest, OneRefreshPerOnlinePeriod) {
     m_site.Serve("/imagens/minibanner.gif", GifBytes(), "image/gif");
     m_site.Serve("/imagens/download.gif", GifBytes(), "image/gif");
     m_online = true;
-    StartAgent(4);
+    TMainForm &form = StartAgent(4);
     ASSERT_TRUE(PumpUntil([&] { return bool(Refreshed); }));
-    PumpFor(300); // many passes
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 5));
     EXPECT_EQ(Fetches("/download/muralto.xml"), 1);
     EXPECT_EQ(Fetches("/imagens/minibanner.gif"), 1);
     EXPECT_EQ(Fetches("/imagens/download.gif"), 1);
@@ -30,12 +30,12 @@ TEST_F(AgentRefreshPassTest, OneRefreshPerOnlinePeriod) {
     // Offline for a while, then a new period: one more refresh.
     m_online = false;
     ASSERT_TRUE(PumpUntil([&] { return !Connected; }));
-    PumpFor(100);
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 2));
     EXPECT_EQ(Fetches("/download/muralto.xml"), 1);
     m_online = true;
     ASSERT_TRUE(PumpUntil([&] { return Fetches("/download/muralto.xml") == 2; }));
     ASSERT_TRUE(PumpUntil([&] { return bool(Refreshed); }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 5));
     EXPECT_EQ(Fetches("/download/muralto.xml"), 2);
     EXPECT_EQ(Fetches("/imagens/minibanner.gif"), 2);
     EXPECT_TRUE(m_dialogs->boxes.empty());

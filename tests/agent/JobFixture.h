@@ -4,6 +4,7 @@
 // HTTP client, and records the registry writes, displays, status texts and end
 // requests; the desktop hand-over goes to an X server of the test's own.
 
+#include "agent/AgentMessages.h"
 #include "agent/AppRecovery.h"
 #include "agent/PictureChoice.h"
 #include "agent/WallPaper.h"
@@ -38,15 +39,15 @@
 // Message lines with the placeholders of the agent's table.
 inline std::vector<std::string> JobTestMessageLines() {
     std::vector<std::string> lines;
-    for (int i = 0; i < 57; ++i)
+    for (std::size_t i = 0; i < AgentMessageLines().size(); ++i)
         lines.push_back("line " + std::to_string(i));
-    lines[24] = "[Documento não localizado.]";
-    lines[34] = "[Serviço indisponível.]";
-    lines[39] = "Erro Nº %d| %s |%s Informe-nos.";
-    lines[40] = "Sem imagem local.%sDefina imagens.%sEncerrar agora?";
-    lines[42] = "%s concluido.";
-    lines[43] = "Ocupado!";
-    lines[44] = "Download";
+    lines[msgHttp404] = "[Documento não localizado.]";
+    lines[msgHttp503] = "[Serviço indisponível.]";
+    lines[msgError] = "Erro Nº %d| %s |%s Informe-nos.";
+    lines[msgNoLocalPicture] = "Sem imagem local.%sDefina imagens.%sEncerrar agora?";
+    lines[msgFinished] = "%s concluido.";
+    lines[msgBusy] = "Ocupado!";
+    lines[msgDownload] = "Download";
     return lines;
 }
 

@@ -55,17 +55,6 @@ protected:
     }
 };
 
-TEST_F(SchedulerTest, TerminateDuringThePauseReturnsAtOnce) {
-    TActionManager::SetPassPauseForTesting(0); // the real 5000 ms
-    TMainForm &form = StartAgent(0);
-    PumpFor(300); // the first pass runs, then the worker pauses
-    ASSERT_FALSE(form.ActionManager->Finished());
-    const auto start = std::chrono::steady_clock::now();
-    form.ActionManager->Terminate();
-    form.ActionManager->WaitFor();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-}
-
 TEST_F(SchedulerTest, RulesThroughTheScheduleStep) {
     const TDateTime monday1st = At(2027, 2, 1, 9);
     struct Case {
@@ -138,19 +127,38 @@ TEST_F(SchedulerTest, PassesInsideAManualJobOrItsRecoveryStartNoJob) {
     form.Cfg.LastAplly = 0.0; // due at every pass
     int depth = 0;
     int deepest = 0;
+    // Which job is the manual one: the button's runs at once; the list's is
+    // the one asked for the chosen picture (while the list is used, a pass may
+    // start a scheduled job of its own).
+    std::function<bool()> isTheManualJob;
+    int manualJobs = 0;
     job.work = [&] {
         ++depth;
         deepest = std::max(deepest, depth);
-        // The box's loop: a dozen passes or more run meanwhile.
-        if (depth == 1)
-            PumpFor(300);
+        // The box's loop of the manual job: passes run meanwhile. (A job that
+        // a pass starts runs inside the pass: no pass follows until it ends.)
+        if (depth == 1 && isTheManualJob && isTheManualJob()) {
+            ++manualJobs;
+            EXPECT_TRUE(PumpPasses(*form.ActionManager, 3));
+        }
         --depth;
     };
-    const std::function<void()> manuals[] = {[&] { form.AtualizaragoraClick(nullptr); }, [&] { UseTheList(form, 1); }};
-    for (const auto &manual : manuals) {
+    struct Manual {
+        std::function<void()> run;
+        std::function<bool()> isItsJob;
+    };
+    const Manual manuals[] = {
+        {[&] { form.AtualizaragoraClick(nullptr); }, [] { return true; }},
+        {[&] { UseTheList(form, 1); }, [&] { return !job.requested.back().empty(); }},
+    };
+    for (const Manual &manual : manuals) {
         deepest = 0;
         const int before = job.runs;
-        manual();
+        const int manualBefore = manualJobs;
+        isTheManualJob = manual.isItsJob;
+        manual.run();
+        isTheManualJob = nullptr;
+        EXPECT_EQ(manualJobs, manualBefore + 1) << "the manual job ran";
         EXPECT_GT(job.runs, before);
         EXPECT_EQ(deepest, 1) << "no job started inside the manual one";
     }
@@ -165,11 +173,12 @@ namespace {
 // modal box does, and note how deeply they nest.
 class LoopingBoxes : public DialogProvider {
 public:
+    explicit LoopingBoxes(const TPacedWorker &worker) : m_worker(worker) {}
     int MessageDlg(const std::string &text, TMsgDlgType, unsigned) override {
         texts.push_back(text);
         ++depth;
         deepest = std::max(deepest, depth);
-        PumpFor(300);
+        EXPECT_TRUE(PumpPasses(m_worker, 3)) << "passes run while the box is open";
         --depth;
         return mrOk;
     }
@@ -180,6 +189,9 @@ public:
     std::vector<std::string> texts;
     int depth = 0;
     int deepest = 0;
+
+private:
+    const TPacedWorker &m_worker;
 };
 
 } // namespace
@@ -189,7 +201,7 @@ TEST_F(SchedulerTest, RecoveryBoxOfAFailedManualJobStacksNoFurtherJob) {
     // ends with the error box, and the scheduled rule is due at every pass.
     TMainForm &form = StartAgent(0, 2);
     form.Cfg.TimeLenght = 1;
-    auto boxes = std::make_shared<LoopingBoxes>();
+    auto boxes = std::make_shared<LoopingBoxes>(*form.ActionManager);
     const auto previous = SetDialogs(boxes);
     form.AtualizaragoraClick(nullptr);
     SetDialogs(previous);
@@ -223,23 +235,23 @@ TEST_F(SchedulerTest, OnConnectChangesOncePerNewConnection) {
     TMainForm &form = StartAgent(4, 4);
     ScriptedJob &job = FakeJob(form);
     ASSERT_TRUE(PumpUntil([&] { return bool(Connected); }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 5));
     EXPECT_EQ(job.runs, 0) << "no change while the refresh fails";
     EXPECT_FALSE(Refreshed);
 
     m_site.Serve("/download/muralto.xml", SiteSettings(m_site.HostPort()), "text/xml");
     ASSERT_TRUE(PumpUntil([&] { return job.runs > 0; }));
     EXPECT_TRUE(Refreshed);
-    PumpFor(300);
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 5));
     EXPECT_EQ(job.runs, 1) << "none while the connection stays up";
 
     m_online = false;
     ASSERT_TRUE(PumpUntil([&] { return !Connected; }));
-    PumpFor(100);
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 2));
     EXPECT_FALSE(Refreshed);
     m_online = true;
     ASSERT_TRUE(PumpUntil([&] { return job.runs > 1; }));
-    PumpFor(300);
+    ASSERT_TRUE(PumpPasses(*form.ActionManager, 5));
     EXPECT_EQ(job.runs, 2);
 }
 

@@ -287,18 +287,17 @@ TEST_F(NetworkFixture, WatcherPassInsideAJobDoesNothing) {
         return Reply(TReplyStatusType::rsEcho, address);
     });
     m_site.ServeSlow("/slow.jpg", 20000, 1000, 20); // about 400 ms
-    TSpyConnection::SetPauseMsForTesting(400);
     TConsole &c = Start(2);
     c.NetConnection->Refreshed = true; // no refresh: a pass is the check and two status texts
     c.Cfg.ProxyIP = "127.0.0.1";
     c.Cfg.ProxyPort = 3128;
     ASSERT_TRUE(PumpUntil([&] { return echoes > 0; }));
-    // The rest of that pass, then the watcher pauses.
-    PumpFor(150);
+    // The rest of that pass, up to the watcher's pause.
+    ASSERT_TRUE(PumpUntil([&] { return c.SpyConnection->Pausing(); }));
     c.ui->Notebook->setCurrentIndex(1);
     // The main thread is away: the pause ends, the watcher reads State 2 and
     // waits for the main thread to run its check.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return c.SpyConnection->WaitingForMainThread(); }));
     const int before = echoes;
     // Now a job: its transfer goes straight to the site; a set-up during it
     // would point the client at the proxy again and reset its user agent.

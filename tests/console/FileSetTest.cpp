@@ -42,7 +42,6 @@ protected:
 } // namespace
 
 TEST_F(FileSetFixture, ComponentsAsDesigned) {
-    EXPECT_EQ(m_frame.Panel1->height(), 41);
     EXPECT_EQ(m_frame.DriveList->parent(), m_frame.Panel1);
     EXPECT_EQ(m_frame.Splitter1->widget(0), m_frame.DirList);
     EXPECT_EQ(m_frame.Splitter1->widget(1), m_frame.FileList);

@@ -46,7 +46,7 @@ protected:
         platform::SetProgramFolderForTesting(m_folder.Folder());
         testing_support::PrepareProgramFolder(m_folder.Folder());
         ResetInstallationIdForTesting();
-        TSpyConnection::SetPauseMsForTesting(30);
+        TPacedWorker::SetPauseMsForTesting(30);
         platform::SetDefaultWatchIntervalForTesting(10);
         platform::SetLocalAddressSourceForTesting(
             [this] { return m_online ? std::string("192.0.2.50") : std::string(); });
@@ -64,7 +64,7 @@ protected:
         platform::SetIcmpEchoFactoryForTesting(nullptr);
         platform::SetRasLoaderForTesting(nullptr);
         ResetRasBindingForTesting();
-        TSpyConnection::SetPauseMsForTesting(0);
+        TPacedWorker::SetPauseMsForTesting(0);
         platform::SetProgramFolderForTesting("");
         ResetInstallationIdForTesting();
         Connected = false;

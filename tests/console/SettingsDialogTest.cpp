@@ -2,6 +2,7 @@
 // real registry store (SQLite).
 
 #include "console/Cfg.h"
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NumEdit.h"
 #include "console/SpyConnection.h"
@@ -233,7 +234,7 @@ TEST_F(SettingsDialog, EveryEditReachesCfgAndTheStore) {
     EXPECT_FALSE(ReadRegistry("cfg_IEProxyAuto||Boolean").AsBoolean());
     EXPECT_EQ(ReadRegistry("cfg_Priority||Integer").AsInteger(), 0);
     EXPECT_EQ(ReadRegistry("cfg_theme||String").AsString(), "Praias");
-    EXPECT_EQ(c.StatusBar->PanelText(0), c.Msg(6)) << "the status bar shows the checked connection";
+    EXPECT_EQ(c.StatusBar->PanelText(0), c.Msg(msgDisconnected)) << "the status bar shows the checked connection";
 }
 
 TEST_F(SettingsDialog, CancelStoresNothing) {
@@ -566,8 +567,8 @@ TEST_F(SettingsDialog, TabFollowsTheScreenEachRadioGroupIsOneStopAndArrowsMoveIt
             f.ui->MailDerss->setFocus(Qt::TabFocusReason);
             // The control that holds the focus (an editable box's own edit counts as the box).
             auto control = [&](QWidget *w) {
-                while (w && w->parentWidget() != &f && w->parentWidget() != f.ui->ProXY &&
-                       !qobject_cast<QRadioButton *>(w) && w != f.ui->TimeLength)
+                while (w && w->parentWidget() != &f && w->parentWidget() != f.ui->CfgPanel &&
+                       w->parentWidget() != f.ui->ProXY && !qobject_cast<QRadioButton *>(w) && w != f.ui->TimeLength)
                     w = w->parentWidget();
                 return w;
             };

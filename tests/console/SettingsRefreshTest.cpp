@@ -69,7 +69,7 @@ TEST_F(NetworkFixture, HighSpeedComesOnlineAndRefreshesOncePerOnlinePeriod) {
     EXPECT_EQ(c.ui->Banner->toolTip().toStdString(), "Visite o site");
 
     // Later passes while online only check and show the connection.
-    PumpFor(300);
+    ASSERT_TRUE(PumpPasses(*c.SpyConnection, 5));
     EXPECT_EQ(m_site.CountOf("/users/accesscount.php"), 1);
 
     // Offline: the reset; online again: a new refresh with a new counter request.
@@ -80,7 +80,7 @@ TEST_F(NetworkFixture, HighSpeedComesOnlineAndRefreshesOncePerOnlinePeriod) {
     m_online = true;
     EXPECT_TRUE(PumpUntil([&] { return m_site.CountOf("/users/accesscount.php") == 2; }));
     EXPECT_TRUE(PumpUntil([&] { return Panel(1) == kUpdated; }));
-    PumpFor(200);
+    ASSERT_TRUE(PumpPasses(*c.SpyConnection, 3));
     EXPECT_EQ(m_site.CountOf("/users/accesscount.php"), 2);
 }
 
@@ -124,8 +124,8 @@ TEST_F(NetworkFixture, ATrickleOfBytesEndsTheRefreshAtItsTimeLimit) {
     c.NetConnection->Execute();
     const auto took = steady_clock::now() - start;
     SetUnattendedTransferLimitForTesting(0);
-    EXPECT_LT(took, seconds(10));
-    EXPECT_GE(took, milliseconds(1000));
+    EXPECT_LT(took, minutes(1)) << "the limit cut the trickle short";
+    EXPECT_GE(took, milliseconds(1500)) << "the transfer ran up to its limit";
     EXPECT_EQ(Panel(1), kRefreshFailed);
     EXPECT_FALSE(c.NetConnection->Refreshed);
     EXPECT_EQ(c.State, stIdle);
@@ -250,7 +250,7 @@ TEST_F(NetworkFixture, LocalSettingsAtStartUp) {
         ASSERT_EQ(m_dialogs->boxes.size(), k.reported ? 1u : 0u) << k.what;
         if (k.reported) {
             EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
-            EXPECT_EQ(m_dialogs->boxes[0].text, Format(m_console->Msg(86), {"\r"}));
+            EXPECT_EQ(m_dialogs->boxes[0].text, Format(m_console->Msg(msgLocalSettingsFailed), {"\r"}));
         } else {
             EXPECT_EQ(BannerFile, m_folder.File("banner.gif"));
             EXPECT_EQ(m_console->NetConnection->Extensions, (std::vector<std::string>{"jpg", "jpeg", "bmp", "php"}));
@@ -262,7 +262,7 @@ TEST_F(NetworkFixture, LocalSettingsAtStartUp) {
 
 TEST_F(NetworkFixture, CancelDuringASlowTransferFailsTheRefresh) {
     ServeSite();
-    m_site.ServeSlow("/download/muralto.xml", 200000, 1000, 20);
+    m_site.ServeSlow("/download/muralto.xml", 200000, 1000, 3000); // ten minutes
     TConsole &c = StartDirect();
     const std::string before = m_folder.Read("muralto.xml");
 
@@ -277,7 +277,7 @@ TEST_F(NetworkFixture, CancelDuringASlowTransferFailsTheRefresh) {
     });
     const auto start = std::chrono::steady_clock::now();
     c.NetConnection->Execute();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1)) << "the cancel cut the transfer short";
     EXPECT_TRUE(refused);
     EXPECT_EQ(Panel(1), kRefreshFailed);
     EXPECT_FALSE(c.NetConnection->Refreshed);
@@ -316,8 +316,8 @@ TEST_F(NetworkFixture, WatcherStopsForGoodAfterTheExceptionHandler) {
 TEST_F(NetworkFixture, ConsoleEndsPromptlyAlsoDuringATransfer) {
     using namespace std::chrono;
     ServeSite();
-    m_site.ServeSlow("/download/muralto.xml", 2000000, 1000, 20); // forty seconds
-    TSpyConnection::SetPauseMsForTesting(5000);
+    m_site.ServeSlow("/download/muralto.xml", 2000000, 1000, 300); // ten minutes
+    TPacedWorker::SetPauseMsForTesting(0);                         // the watcher's own 5 s
     m_online = true;
     TConsole &c = Start(4);
     c.Cfg.FileInUse = m_folder.File("a.mrl"); // no exit question
@@ -339,17 +339,19 @@ TEST_F(NetworkFixture, ConsoleEndsPromptlyAlsoDuringATransfer) {
     EXPECT_EQ(Panel(1), kRefreshFailed);
     m_console.reset();
     const auto gone = steady_clock::now();
-    EXPECT_LT(gone - closed, seconds(1)) << "transfer ended after "
+    EXPECT_LT(gone - closed, minutes(1)) << "the close cut the transfer short: it ended after "
                                          << duration_cast<milliseconds>(transferEnded - closed).count()
                                          << " ms, window gone after "
                                          << duration_cast<milliseconds>(gone - closed).count() << " ms";
 }
 
-TEST_F(NetworkFixture, ConsoleEndsPromptlyWhileTheWatcherPauses) {
-    TSpyConnection::SetPauseMsForTesting(5000);
-    Start(0);
+TEST_F(NetworkFixture, ClosingTheConsoleEndsTheWatchersPause) {
+    // A pause of ten minutes: a console gone within a minute did not wait for it.
+    TPacedWorker::SetPauseMsForTesting(600000);
+    TConsole &c = Start(0);
     ASSERT_TRUE(PumpUntil([&] { return Panel(0) == "Desconectado."; }));
+    ASSERT_TRUE(PumpUntil([&] { return c.SpyConnection->Pausing(); }));
     const auto start = std::chrono::steady_clock::now();
     m_console.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }

@@ -1,6 +1,7 @@
 // The reload after the settings dialog: the real console, a site on
 // 127.0.0.1, and work under way that still holds the one HTTP client.
 
+#include "console/ConsoleMessages.h"
 #include "console/Main.h"
 #include "console/NetConnection.h"
 #include "console/SpyConnection.h"
@@ -45,7 +46,7 @@ TEST_F(SettingsReload, YesWhileIdleRefreshesAtOnceAndOfflineAsksNothing) {
     c.CfgSetUpClick(c.ui->CfgSetUp);
     EXPECT_FALSE(Connected);
     EXPECT_TRUE(m_dialogs->boxes.empty()) << "offline: no question";
-    EXPECT_EQ(Panel(0), c.Msg(6));
+    EXPECT_EQ(Panel(0), c.Msg(msgDisconnected));
 
     m_online = true;
     ASSERT_TRUE(PumpUntil([&] { return c.IdIPWatch.IsOnline(); }));
@@ -53,10 +54,10 @@ TEST_F(SettingsReload, YesWhileIdleRefreshesAtOnceAndOfflineAsksNothing) {
     c.CfgSetUpClick(c.ui->CfgSetUp);
     EXPECT_TRUE(Connected);
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(msgReloadNow), {"\r\r"}));
     EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), before + 1);
-    EXPECT_EQ(Panel(1), c.Msg(1));
-    EXPECT_EQ(Panel(0), c.Msg(3));
+    EXPECT_EQ(Panel(1), c.Msg(msgUpdated));
+    EXPECT_EQ(Panel(0), c.Msg(msgConnected));
 
     // No: nothing is fetched.
     m_dialogs->boxes.clear();
@@ -97,7 +98,7 @@ TEST_F(SettingsReload, YesWhileAJobDownloadsWaitsForItsEnd) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(refreshesDuringJob, refreshes) << "no refresh on the client the job still uses";
     ASSERT_EQ(m_dialogs->boxes.size(), 1u) << m_dialogs->boxes.back().text;
-    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"}));
+    EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(msgReloadNow), {"\r\r"}));
     // The job's download was not cut: the picture became the wallpaper.
     EXPECT_EQ(testing_support::CompareWithBitmap(
                   testing_support::ReadPnm(testing_support::PictureFixture("photo.jpg.ppm")), WallpaperFileBitmap()),
@@ -166,7 +167,7 @@ TEST_F(SettingsReload, YesWhileOtherWorkRunsReloadsOnceItHasReturned) {
         poll.stop();
         ASSERT_TRUE(opened) << k.what;
         ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.what << ": " << m_dialogs->boxes.back().text;
-        EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(21), {"\r\r"})) << k.what;
+        EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(msgReloadNow), {"\r\r"})) << k.what;
         EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), refreshesDuringWork)
             << k.what << ": nothing more fetched while the work was under way";
         // Once the work has returned, the reload runs.

@@ -104,26 +104,27 @@ std::string RleWith(const std::function<void(std::string &, std::size_t)> &chang
     return bytes;
 }
 
-TEST(BitmapRle, RunPastTheRowIsRefused) {
-    const std::string bytes = RleWith([](std::string &b, std::size_t data) { b[data] = static_cast<char>(200); });
-    EXPECT_THROW(FromBytes(bytes), EInvalidGraphic);
-}
-
-TEST(BitmapRle, MoveOutOfThePictureIsRefused) {
-    const std::string bytes = RleWith([](std::string &b, std::size_t data) {
-        const std::size_t move = b.find(std::string("\0\2\3\0", 4), data);
-        ASSERT_NE(move, std::string::npos);
-        b[move + 2] = 50;
-    });
-    EXPECT_THROW(FromBytes(bytes), EInvalidGraphic);
-}
-
-TEST(BitmapRle, DataEndingBeforeTheEndMarkIsRefused) {
-    const std::string bytes = RleWith([](std::string &b, std::size_t) {
-        b.resize(b.size() - 2);    // the end-of-bitmap mark
-        std::memset(&b[34], 0, 4); // no image size: the data runs to the end of the file
-    });
-    EXPECT_THROW(FromBytes(bytes), EInvalidGraphic);
+TEST(BitmapRle, StreamsThatBreakTheirRulesAreRefused) {
+    struct Case {
+        const char *what;
+        std::function<void(std::string &, std::size_t)> change;
+    };
+    const Case cases[] = {
+        {"a run past the row", [](std::string &b, std::size_t data) { b[data] = static_cast<char>(200); }},
+        {"a move out of the picture",
+         [](std::string &b, std::size_t data) {
+             const std::size_t move = b.find(std::string("\0\2\3\0", 4), data);
+             ASSERT_NE(move, std::string::npos);
+             b[move + 2] = 50;
+         }},
+        {"data ending before the end mark",
+         [](std::string &b, std::size_t) {
+             b.resize(b.size() - 2);    // the end-of-bitmap mark
+             std::memset(&b[34], 0, 4); // no image size: the data runs to the end of the file
+         }},
+    };
+    for (const Case &k : cases)
+        EXPECT_THROW(FromBytes(RleWith(k.change)), EInvalidGraphic) << k.what;
 }
 
 TEST(Bitmap, SavedFileIsABottomUp24BitBitmapThatReadsBackTheSame) {

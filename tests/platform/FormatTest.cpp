@@ -10,7 +10,7 @@ TEST(Format, FillsTextsNumbersAndPercent) {
     EXPECT_EQ(Format("%s [%d x %d]", {"a.jpg", 1024, -3}), "a.jpg [1024 x -3]");
     EXPECT_EQ(Format("100%% %s", {"ok"}), "100% ok");
     EXPECT_EQ(Format("", {}), "");
-    // Extra arguments are ignored, as the original formatter did.
+    // Extra arguments are ignored, not an error.
     EXPECT_EQ(Format("%s", {"a", "b", 3}), "a");
 }
 

@@ -353,25 +353,26 @@ TEST(IdHTTP, ServerClosingWithoutReplyIsClosedGracefully) {
 
 TEST(IdHTTP, TransferKeepsProcessingEventsAndDisconnectCancelsIt) {
     TestHttpServer server;
-    server.ServeSlow("/slow", 40000, 1000, 50); // about two seconds
+    server.ServeSlow("/slow", 40000, 1000, 250); // ten seconds
     TIdHTTP http;
     WorkLog log;
     log.Attach(http);
 
+    // A timer that ticks while the transfer runs; at its fourth tick, a cancel
+    // button pressed. The transfer ends with the cancel only when the events
+    // were processed all along.
     int ticks = 0;
     QTimer ticker;
     ticker.setInterval(100);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 4)
+            http.Disconnect();
+    });
     ticker.start();
-    // A cancel button pressed while the transfer runs.
-    QTimer::singleShot(700, [&] { http.Disconnect(); });
 
     TMemoryStream stream;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(http.Get(server.Url("/slow"), stream), EIdClosedSocket);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(1800));
-    EXPECT_GE(ticks, 4); // events were processed all along
+    EXPECT_GE(ticks, 4);
     EXPECT_EQ(stream.Size(), 0u);
     EXPECT_EQ(log.Last(), "end 200");
     EXPECT_FALSE(http.Connected());

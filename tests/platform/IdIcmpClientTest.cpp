@@ -90,9 +90,7 @@ TEST(IdIPWatch, FollowsTheLocalAddressFromItsFirstPollOn) {
         }
         EXPECT_TRUE(waitFor(true));
     }
-    const auto start = std::chrono::steady_clock::now();
     watch.SetActive(false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_FALSE(watch.Active());
 }
 

@@ -10,9 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <jpeglib.h>
 
 using namespace platform;
@@ -124,7 +122,7 @@ std::string EncodeCmyk(int width, int height, const std::uint8_t cmykInverted[4]
 
 const std::uint8_t *Bytes(const std::string &s) { return reinterpret_cast<const std::uint8_t *>(s.data()); }
 
-// A picture whose decode takes long enough to watch (made once).
+// A large progressive picture, decoded in many steps (made once).
 const std::string &SlowPicture() {
     static const std::string bytes = EncodeProgressiveGray(4800, 3600, 100);
     return bytes;
@@ -155,49 +153,47 @@ TEST(JPEG, ProgressivePicturesOfUpToAHundredScansDecode) {
     }
 }
 
-// Runs a decode of bytes on the main thread with a timer ticking every 20 ms;
-// returns the longest time the timer had to wait, in ms.
-int LongestEventGapDuring(const std::function<void()> &decode, int *ticks) {
-    using namespace std::chrono;
-    auto last = steady_clock::now();
-    long longest = 0;
-    *ticks = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const auto now = steady_clock::now();
-        longest = std::max<long>(longest, duration_cast<milliseconds>(now - last).count());
-        last = now;
-        ++*ticks;
-    });
-    timer.start();
-    decode();
-    const auto end = steady_clock::now();
-    longest = std::max<long>(longest, duration_cast<milliseconds>(end - last).count());
-    return static_cast<int>(longest);
-}
+// Events are processed at every step of the decodes while it lives, so that
+// a test reaches the events' handling however fast the machine decodes.
+struct EventsAtEveryStep {
+    EventsAtEveryStep() { SetDecodeEventsEveryStepForTesting(true); }
+    ~EventsAtEveryStep() { SetDecodeEventsEveryStepForTesting(false); }
+};
 
-TEST(JPEG, ALongDecodeKeepsProcessingEvents) {
+TEST(JPEG, ADecodeKeepsHandlingEvents) {
+    EventsAtEveryStep everyStep;
     const std::string &bytes = SlowPicture();
     TBitmap out;
-    int ticks = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int gap = LongestEventGapDuring([&] { DecodeJPEG(Bytes(bytes), bytes.size(), out); }, &ticks);
-    const auto took = std::chrono::steady_clock::now() - start;
+    bool decoding = false;
+    int handledWhileDecoding = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { handledWhileDecoding += decoding ? 1 : 0; });
+    ticker.start();
+    decoding = true;
+    DecodeJPEG(Bytes(bytes), bytes.size(), out);
+    decoding = false;
+    ticker.stop();
     EXPECT_EQ(out.Width(), 4800);
-    ASSERT_GT(took, std::chrono::milliseconds(300)) << "the picture decodes too fast to tell";
-    EXPECT_GT(ticks, 0);
-    EXPECT_LE(gap, 250);
+    EXPECT_GT(handledWhileDecoding, 1) << "the timer's events were handled while the picture decoded";
 }
 
 TEST(JPEG, CancelEndsADecodeUnderWay) {
+    EventsAtEveryStep everyStep;
     const std::string &bytes = SlowPicture();
     TBitmap out;
     out.SetSize(4, 4);
-    QTimer::singleShot(50, [] { CancelPictureDecoding(); });
-    const auto start = std::chrono::steady_clock::now();
+    bool decoding = false;
+    bool cancelledWhileDecoding = false;
+    // The progress window's cancel button, clicked while the decode runs.
+    QTimer::singleShot(0, [&] {
+        cancelledWhileDecoding = decoding;
+        CancelPictureDecoding();
+    });
+    decoding = true;
     EXPECT_THROW(DecodeJPEG(Bytes(bytes), bytes.size(), out), EAbort);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    decoding = false;
+    EXPECT_TRUE(cancelledWhileDecoding);
     EXPECT_EQ(out.Width(), 4) << "a cancelled decode leaves the bitmap as it was";
     // A later decode is not affected.
     EXPECT_NO_THROW(DecodeJPEG(Bytes(bytes), bytes.size(), out));

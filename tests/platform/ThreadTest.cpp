@@ -32,12 +32,23 @@ private:
 };
 
 // Processes events until pred holds or the time is up.
-bool PumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = 5000ms) {
+bool PumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = 30000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Waits, without processing events, until pred holds or the time is up.
+bool WaitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = 30000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(1ms);
     }
     return true;
@@ -102,14 +113,12 @@ TEST(Thread, ShutdownWithPendingSynchronizeNeitherBlocksNorRunsTheCall) {
     });
     TThreadPtr<LambdaThread> worker(raw);
     worker->Start();
-    while (!waiting)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(20ms); // the call is now queued for the main thread
+    // The main thread processes no events: the worker's call stays queued.
+    ASSERT_TRUE(WaitUntil([&] { return raw->WaitingForMainThread(); }));
+    ASSERT_TRUE(waiting);
 
-    const auto begin = std::chrono::steady_clock::now();
-    worker.reset(); // the main thread never processed events meanwhile
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1000ms);
-    EXPECT_EQ(result, 0);
+    worker.reset(); // returns only once the worker has ended
+    EXPECT_EQ(result, 0) << "the cancelled call reports that it did not run";
 
     // The queued call is dropped when the main thread gets to it.
     QCoreApplication::processEvents();
@@ -117,16 +126,18 @@ TEST(Thread, ShutdownWithPendingSynchronizeNeitherBlocksNorRunsTheCall) {
     EXPECT_FALSE(ran);
 }
 
-TEST(Thread, PauseWakesAtOnceOnTerminate) {
+TEST(Thread, TerminateEndsAPauseUnderWay) {
+    // A pause of ten minutes: a worker that ends within the deadline below was
+    // woken by Terminate, not by the end of its pause.
     std::atomic<bool> pauseResult{true};
-    TThreadPtr<LambdaThread> worker(new LambdaThread([&](LambdaThread &self) { pauseResult = self.Sleep(60000); }));
+    TThreadPtr<LambdaThread> worker(new LambdaThread([&](LambdaThread &self) { pauseResult = self.Sleep(600000); }));
     worker->Start();
-    std::this_thread::sleep_for(20ms);
-    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return worker->Pausing(); }));
     worker->Terminate();
+    EXPECT_TRUE(WaitUntil([&] { return worker->Finished(); }, 60s));
     worker->WaitFor();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1000ms);
     EXPECT_FALSE(pauseResult);
+    EXPECT_FALSE(worker->Pausing());
 }
 
 TEST(Thread, ExceptionEscapingExecuteIsKept) {

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -36,19 +41,52 @@ TEST(ToolRunner, MissingProgramDoesNotStart) {
     EXPECT_FALSE(ToolRunner().Spawn({"muralto-no-such-tool"}));
 }
 
+// A program that writes its process id to pidFile, then sleeps ten minutes.
+std::vector<std::string> LongSleeper(const std::string &pidFile) {
+    return {"sh", "-c", "echo $$ > '" + pidFile + "'; exec sleep 600"};
+}
+
+// The process id in pidFile once it is there; 0 after half a minute without.
+int PidIn(const std::string &pidFile) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in(pidFile);
+        int pid = 0;
+        if (in >> pid && pid > 0)
+            return pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+// The process runs (it exists and is no zombie), as /proc tells.
+bool Runs(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 TEST(ToolRunner, ProgramRunningPastTheLimitIsKilled) {
-    const auto start = std::chrono::steady_clock::now();
-    const TToolResult result = ToolRunner().Run({"sleep", "30"}, 300);
-    const auto took = std::chrono::steady_clock::now() - start;
+    testing_support::TempDir dir;
+    const TToolResult result = ToolRunner().Run(LongSleeper(dir.File("pid")), 300);
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.Succeeded());
-    EXPECT_LT(took, std::chrono::seconds(5));
+    const int pid = PidIn(dir.File("pid"));
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(Runs(pid)) << "the program was left running";
 }
 
 TEST(ToolRunner, SpawnDoesNotWait) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(ToolRunner().Spawn({"sleep", "2"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    testing_support::TempDir dir;
+    ASSERT_TRUE(ToolRunner().Spawn(LongSleeper(dir.File("pid"))));
+    // Spawn has returned while its program sleeps on.
+    const int pid = PidIn(dir.File("pid"));
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Runs(pid));
+    ::kill(pid, SIGKILL);
 }
 
 } // namespace

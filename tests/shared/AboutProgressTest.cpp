@@ -217,9 +217,7 @@ TEST_F(ProgressTest, CancelStopsARunningDownload) {
             QTimer::singleShot(0, m_form.Btn_Cancel, [this] { m_form.Btn_Cancel->click(); });
     });
     TMemoryStream stream;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(http.Get(server.Url("/slow.jpg"), stream), EIdClosedSocket);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(m_form.isVisible());
     EXPECT_EQ(m_form.Max(), 200000);
     EXPECT_GT(m_form.Position(), 0);

@@ -1,5 +1,5 @@
 // The worker's pacing: a pass, then the pause; what follows a pass that
-// raised is the derived class's choice; Terminate ends the pause at once.
+// raised is the derived class's choice; Terminate ends the pause.
 
 #include "shared/PacedWorker.h"
 
@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -21,8 +24,18 @@ public:
     }
     std::atomic<int> passes{0};
 
+    // How many pauses had begun when each pass started.
+    std::vector<int> PausesBeforeEachPass() const {
+        std::lock_guard lock(m_mutex);
+        return m_pausesBefore;
+    }
+
 protected:
     bool Pass() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pausesBefore.push_back(PausesBegun());
+        }
         // The first pass fails; the later ones succeed.
         if (++passes == 1)
             throw std::runtime_error("step failed");
@@ -34,43 +47,62 @@ protected:
 private:
     TAfterFailure m_afterFailure;
     int m_pauseMs;
+    mutable std::mutex m_mutex;
+    std::vector<int> m_pausesBefore;
 };
 
-// Waits up to a second for the count of passes to reach n.
-bool Reaches(const std::atomic<int> &passes, int n) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (passes.load() < n && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return passes.load() >= n;
+// Waits until pred holds or half a minute has gone.
+bool WaitUntil(const std::function<bool()> &pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace
 
-TEST(PacedWorker, AfterAFailedPassItStopsPausesOrGoesOnAtOnce) {
-    using F = TPacedWorker::TAfterFailure;
-    struct Case {
-        F afterFailure;
-        bool secondPassSoon;
-        bool ends;
-    };
-    // The pause is a minute: a second pass within a second means no pause came first.
-    for (const Case &k :
-         {Case{F::NextPassAtOnce, true, false}, Case{F::PauseFirst, false, false}, Case{F::Stop, false, true}}) {
-        ScriptedWorker worker(k.afterFailure, 60000);
-        worker.Start();
-        ASSERT_TRUE(Reaches(worker.passes, 1));
-        EXPECT_EQ(Reaches(worker.passes, 2), k.secondPassSoon) << static_cast<int>(k.afterFailure);
-        EXPECT_EQ(worker.Finished(), k.ends) << static_cast<int>(k.afterFailure);
-    }
+TEST(PacedWorker, AfterAFailedPassItGoesOnAtOnce) {
+    ScriptedWorker worker(TPacedWorker::TAfterFailure::NextPassAtOnce, 600000);
+    worker.Start();
+    ASSERT_TRUE(WaitUntil([&] { return worker.passes >= 2; }));
+    EXPECT_EQ(worker.PausesBeforeEachPass(), (std::vector<int>{0, 0})) << "no pause between the two passes";
+    // After the successful pass comes the pause.
+    EXPECT_TRUE(WaitUntil([&] { return worker.Pausing(); }));
+    EXPECT_EQ(worker.PausesBegun(), 1);
 }
 
-TEST(PacedWorker, TerminateEndsThePauseAtOnce) {
-    ScriptedWorker worker(TPacedWorker::TAfterFailure::PauseFirst, 60000);
+TEST(PacedWorker, AfterAFailedPassItPausesFirstAndTerminateEndsThatPause) {
+    // A pause of ten minutes: a worker that ends within the deadline was woken
+    // by Terminate.
+    ScriptedWorker worker(TPacedWorker::TAfterFailure::PauseFirst, 600000);
     worker.Start();
-    ASSERT_TRUE(Reaches(worker.passes, 1));
-    const auto start = std::chrono::steady_clock::now();
-    worker.Terminate();
-    worker.WaitFor();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitUntil([&] { return worker.Pausing(); }));
     EXPECT_EQ(worker.passes.load(), 1);
+    EXPECT_EQ(worker.PausesBegun(), 1);
+    worker.Terminate();
+    EXPECT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+    EXPECT_EQ(worker.passes.load(), 1) << "no pass after Terminate";
+}
+
+TEST(PacedWorker, AfterAFailedPassItStops) {
+    ScriptedWorker worker(TPacedWorker::TAfterFailure::Stop, 600000);
+    worker.Start();
+    ASSERT_TRUE(WaitUntil([&] { return worker.Finished(); }));
+    EXPECT_EQ(worker.passes.load(), 1);
+    EXPECT_EQ(worker.PausesBegun(), 0);
+}
+
+TEST(PacedWorker, ThePauseForTestingStandsForEveryWorkersOwn) {
+    // The worker's own pause is ten minutes; with the test pause of 1 ms the
+    // passes follow each other.
+    TPacedWorker::SetPauseMsForTesting(1);
+    ScriptedWorker worker(TPacedWorker::TAfterFailure::PauseFirst, 600000);
+    worker.Start();
+    const bool passesGoOn = WaitUntil([&] { return worker.passes >= 3; });
+    TPacedWorker::SetPauseMsForTesting(0);
+    EXPECT_TRUE(passesGoOn);
+    EXPECT_GE(worker.PausesBegun(), 2);
 }

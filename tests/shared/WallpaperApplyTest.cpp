@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 using namespace testing_support;
@@ -121,6 +123,16 @@ TEST(Wallpaper, DecodeTellsWhetherAPictureWasDecoded) {
 
 namespace {
 
+// Runs work with an event waiting; true when the event was handled before the
+// work returned. An event left over is dropped with its context.
+bool EventHandledDuring(const std::function<void()> &work) {
+    QObject context;
+    bool handled = false;
+    QTimer::singleShot(0, &context, [&] { handled = true; });
+    work();
+    return handled;
+}
+
 // A bare X server of its own as the desktop, and a folder for the file.
 class WallpaperOnX : public ::testing::Test {
 protected:
@@ -138,19 +150,17 @@ TEST_F(WallpaperOnX, WindowsHandleTheirEventsWhileTheWallpaperIsWrittenAndHanded
     const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
 
     // An event waiting when the write begins is handled before the write returns.
-    bool handled = false;
-    QTimer::singleShot(0, [&] { handled = true; });
-    ASSERT_TRUE(WriteWallpaperFile(picture, dir.File("wallpaper.bmp")));
-    EXPECT_TRUE(handled) << "while the file was written";
-    platform::TBitmap written;
-    written.LoadFromFile(dir.File("wallpaper.bmp"));
-    EXPECT_EQ(written.ByteSize(), picture.ByteSize());
+    bool written = false;
+    EXPECT_TRUE(EventHandledDuring([&] { written = WriteWallpaperFile(picture, dir.File("wallpaper.bmp")); }))
+        << "while the file was written";
+    ASSERT_TRUE(written);
+    platform::TBitmap file;
+    file.LoadFromFile(dir.File("wallpaper.bmp"));
+    EXPECT_EQ(file.ByteSize(), picture.ByteSize());
 
     // The same while the desktop takes the picture.
-    handled = false;
-    QTimer::singleShot(0, [&] { handled = true; });
-    ApplyWallpaperFile(dir.File("wallpaper.bmp"), picture);
-    EXPECT_TRUE(handled) << "while the desktop took the picture";
+    EXPECT_TRUE(EventHandledDuring([&] { ApplyWallpaperFile(dir.File("wallpaper.bmp"), picture); }))
+        << "while the desktop took the picture";
     std::uint8_t shown[3], block[3];
     ASSERT_TRUE(x.RootPixel(60, 44, shown));
     BlockColour(1, 1, block);
@@ -175,10 +185,10 @@ std::vector<std::uint8_t> RootColour(const PrivateXServer &x, int px, int py) {
 
 TEST(Wallpaper, WindowsHandleTheirEventsWhileABitmapFileIsRead) {
     platform::TBitmap work;
-    bool handled = false;
-    QTimer::singleShot(0, [&] { handled = true; });
-    ASSERT_TRUE(DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("bmp24.bmp"), work));
-    EXPECT_TRUE(handled);
+    bool decoded = false;
+    EXPECT_TRUE(EventHandledDuring(
+        [&] { decoded = DecodePictureFile(TPictureKind::pkBitmap, PictureFixture("bmp24.bmp"), work); }));
+    EXPECT_TRUE(decoded);
     EXPECT_FALSE(work.Empty());
 }
 
@@ -194,10 +204,10 @@ TEST(Wallpaper, ACancelWhileAPictureFileIsReadEndsItsDecode) {
 TEST_F(WallpaperOnX, WriteAndApplyShowsTheWrittenPictureOnTheDesktop) {
     const platform::TBitmap picture = SolidBlocks(64, 48, 2, 2);
 
-    bool handled = false;
-    QTimer::singleShot(0, [&] { handled = true; });
-    ASSERT_TRUE(WriteAndApplyWallpaperFile(picture, dir.File("wallpaper.bmp")));
-    EXPECT_TRUE(handled) << "while the file was written and the picture scaled";
+    bool applied = false;
+    EXPECT_TRUE(EventHandledDuring([&] { applied = WriteAndApplyWallpaperFile(picture, dir.File("wallpaper.bmp")); }))
+        << "while the file was written and the picture scaled";
+    ASSERT_TRUE(applied);
     platform::TBitmap written;
     written.LoadFromFile(dir.File("wallpaper.bmp"));
     EXPECT_EQ(written.ByteSize(), picture.ByteSize());

@@ -10,6 +10,7 @@
 #include "platform/net/IdHTTP.h"
 #include "platform/net/IdIcmpClient.h"
 #include "platform/net/Ras.h"
+#include "shared/PacedWorker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -191,7 +192,7 @@ inline void ExpectClientRow(const platform::TIdHTTP &http, const ClientRow &want
     EXPECT_EQ(http.SendBufferSize(), want.buffers) << what;
 }
 
-inline bool PumpUntil(const std::function<bool()> &pred, int ms = 8000) {
+inline bool PumpUntil(const std::function<bool()> &pred, int ms = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end)
@@ -204,6 +205,25 @@ inline bool PumpUntil(const std::function<bool()> &pred, int ms = 8000) {
 
 inline void PumpFor(int ms) {
     PumpUntil([] { return false; }, ms);
+}
+
+// Processes events until the worker has run n more whole passes (each ends
+// where the pause after it begins).
+inline bool PumpPasses(const TPacedWorker &worker, int n) {
+    const int target = worker.PausesBegun() + n + 1;
+    return PumpUntil([&] { return worker.PausesBegun() >= target; });
+}
+
+// Waits, without processing the main thread's events, until pred holds or
+// half a minute has gone.
+inline bool WaitWithoutEvents(const std::function<bool()> &pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 // A job's transfer with a check reached from its event processing: a slow GET

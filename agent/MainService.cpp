@@ -239,8 +239,17 @@ void TMainForm::FormClose(QObject *, TCloseAction &action) {
         WinRegistry.WritePendingAtExit();
     } catch (const ERegistryException &) {
     }
-    if (auto *app = Application())
+    if (auto *app = Application()) {
         app->Terminate();
+        // A box open now (the about box, a question) closes with the agent
+        // instead of holding its end up until it is answered.
+        app->CloseModalBoxes();
+    }
+}
+
+bool TMainForm::Ending() const {
+    const auto *app = Application();
+    return m_closing || (app && (app->Terminated() || app->EndingBySystem()));
 }
 
 void TMainForm::EndWithTheSystem() {

@@ -127,6 +127,9 @@ public:
     const std::string &NoPicturesText() const { return m_noPicturesText; }
     // Sair was chosen: the program is ending.
     bool Closing() const { return m_closing; }
+    // The agent is ending: Sair was chosen, its end was requested, or the
+    // system asked it to end.
+    bool Ending() const;
     // The start-up is running.
     bool Starting() const { return m_starting; }
     // The main window as the wallpaper job and its recovery see it.

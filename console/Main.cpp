@@ -253,15 +253,16 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     }
     if (auto *app = Application())
         app->Terminate();
-    if (failure)
-        std::rethrow_exception(failure);
     // The console ends promptly: no further watcher pass, and a transfer or an
-    // echo wait under way ends now instead of holding the exit up.
+    // echo wait under way ends now instead of holding the exit up, also when
+    // the save failed.
     if (SpyConnection)
         SpyConnection->Terminate();
     PendingReload.Cancel();
     HTTPc.Disconnect();
     ICMP.Cancel();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TConsole::AppEventsException(QObject *, const std::exception &e) {

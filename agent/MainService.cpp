@@ -14,6 +14,8 @@
 #include "platform/LastError.h"
 #include "platform/desktop/ShellOpen.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FlatButtonFocus.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/WindowPlacement.h"
 #include "shared/LeftoverFiles.h"
@@ -48,9 +50,6 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     // A fixed window with close and minimise boxes.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    // The window opens centred on the desktop.
-    CentreOnDesktop(*this);
     // Hidden in the tray, answering a box must not end the program: it ends
     // only through Sair or its end request.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -61,6 +60,8 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     ConStatus->AddPanel(250, "");
     ConStatus->setSizeGripEnabled(false);
     setStatusBar(ConStatus);
+    // Its designed size, larger where the texts need it; it opens centred on the desktop.
+    KeepFixedSize(*this, QSize(404, 300), TCentre::Desktop);
     SetUpConnectionComponents();
 
     SetUpTray();
@@ -70,6 +71,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->BtnCancel, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { BtnCancelClick(ui->BtnCancel); }); });
     connect(ui->BtnClose, &QPushButton::clicked, this, [this] { Guarded(this, [this] { SairClick(ui->BtnClose); }); });
+    // The flat buttons show which of them has the keyboard focus.
+    for (QPushButton *button : {ui->BtnMinimize, ui->BtnCancel, ui->BtnClose})
+        ShowFocusWhenFlat(*button);
     ui->Image->SetOnClick([this] { Guarded(this, [this] { ImageClick(ui->Image); }); });
     ui->WallpaperList->SetOnCloseUp([this] { Guarded(this, [this] { WallpaperListCloseUp(ui->WallpaperList); }); });
 
@@ -88,6 +92,14 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique
     } catch (...) {
         StartUpFailed(Exception("Unknown error"));
     }
+    AttachTrayMenu();
+}
+
+void TMainForm::AttachTrayMenu() {
+    // The icon gets its menu once the picture entries are in: a desktop that
+    // shows the menu itself is then handed it once, not entry by entry.
+    if (TrayIcon->PopupMenu() != Popup)
+        TrayIcon->SetPopupMenu(Popup);
 }
 
 TMainForm::~TMainForm() {
@@ -132,12 +144,11 @@ void TMainForm::SetUpTray() {
 
     TrayIcon = new TTrayIcon(this);
     TrayIcon->setObjectName("TrayIcon");
-    const QIcon icon(":/agent/Trayvo.png");
+    const QIcon icon = ProgramIconFromSizes(":/agent/icons/Trayvo");
     TrayIcon->SetIcon(icon);
     // The program's icon: every window and box of the agent, its about box
     // included, shows it.
     QApplication::setWindowIcon(icon);
-    TrayIcon->SetPopupMenu(Popup);
     TrayIcon->SetOnDblClick([this] { Guarded(this, [this] { RestaurarClick(TrayIcon); }); });
     // The icon went away (the notification area ended) while the window was
     // put away in it: the window comes back, minimised, so it stays reachable.
@@ -189,6 +200,7 @@ void TMainForm::ShowPriority() {
 
 void TMainForm::StartUpFailed(const std::exception &e) {
     m_starting = false;
+    AttachTrayMenu();
     // A start-up that stopped half-way leaves an agent that can change
     // nothing: the user is told why, and the agent ends.
     const std::string text = Format(Msg(msgError), {ErrorCodeOf(e), std::string(e.what()), "\r"});
@@ -219,14 +231,25 @@ void TMainForm::FormClose(QObject *, TCloseAction &action) {
     HTTPc.Disconnect();
     ICMP.Cancel();
     action = caFree;
-    // Values kept for another program's lock are written now, with a bounded
-    // wait; the agent ends whether or not they could be.
+    // Values kept for another program's lock are written now if the lock is
+    // gone; what it still keeps is written when the registry component goes,
+    // after the window. The agent ends whether or not they could be.
+    TRegistryAction registryAction;
     try {
         WinRegistry.WritePendingAtExit();
     } catch (const ERegistryException &) {
     }
-    if (auto *app = Application())
+    if (auto *app = Application()) {
         app->Terminate();
+        // A box open now (the about box, a question) closes with the agent
+        // instead of holding its end up until it is answered.
+        app->CloseModalBoxes();
+    }
+}
+
+bool TMainForm::Ending() const {
+    const auto *app = Application();
+    return m_closing || (app && (app->Terminated() || app->EndingBySystem()));
 }
 
 void TMainForm::EndWithTheSystem() {

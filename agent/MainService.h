@@ -127,6 +127,9 @@ public:
     const std::string &NoPicturesText() const { return m_noPicturesText; }
     // Sair was chosen: the program is ending.
     bool Closing() const { return m_closing; }
+    // The agent is ending: Sair was chosen, its end was requested, or the
+    // system asked it to end.
+    bool Ending() const;
     // The start-up is running.
     bool Starting() const { return m_starting; }
     // The main window as the wallpaper job and its recovery see it.
@@ -178,6 +181,8 @@ private:
     void BuildPictureList(const std::vector<std::string> &lines);
     // An error that stopped the start-up: shown, then the end is requested.
     void StartUpFailed(const std::exception &e);
+    // Hands the pop-up menu to the tray icon, once the start-up has built it.
+    void AttachTrayMenu();
     void SetUpConnectionComponents();
     // The set-up of the start-up: a failure leaves the agent offline and the
     // start-up goes on.
@@ -203,6 +208,13 @@ private:
     bool m_closing = false;
     bool m_closed = false; // the close went through
     bool m_starting = false;
+    // How often the registry store had been opened again (removed, replaced
+    // or mended) when the agent last read or wrote it.
+    int m_storeRenewals = 0;
+    // The store's fault the user was last told of: each is told once.
+    platform::TStoreFault m_toldStoreFault = platform::TStoreFault::None;
+    // Tells the user, once, what keeps the registry store from being used.
+    void ReportStoreProblem();
     // An offer was made after a failed refresh; none again until one succeeds.
     bool m_offeredWhileFailing = false;
 };

@@ -40,10 +40,7 @@ void TMainServiceHost::UpdateDisplay() { m_form.UpdateDisplay(); }
 void TMainServiceHost::UpdateWinRegistry() { m_form.UpdateWinRegistry(); }
 bool TMainServiceHost::Starting() const { return m_form.Starting(); }
 
-bool TMainServiceHost::Ending() const {
-    const auto *app = platform::Application();
-    return m_form.Closing() || (app && app->Terminated());
-}
+bool TMainServiceHost::Ending() const { return m_form.Ending(); }
 
 void TMainServiceHost::RequestEnd() {
     if (auto *app = platform::Application())

@@ -11,7 +11,7 @@
 
 #include <QMenu>
 
-#include <filesystem>
+#include <algorithm>
 
 // The image set at start-up: the checked entries become the picture list, the
 // combo's entries and one tray-menu entry each.
@@ -20,24 +20,11 @@ using namespace platform;
 
 namespace {
 
-// An image set is a short text file; anything larger, or anything but a
-// regular file (a device, a pipe, a folder), is not read.
-constexpr std::uintmax_t MaxImageSetBytes = 4u * 1024u * 1024u;
-
-std::vector<std::string> ReadAgentImageSet(const std::string &path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        SetLastError(ERROR_ACCESS_DENIED_CODE);
-        throw EFOpenError("Cannot open file \"" + path + "\". Not a regular file");
-    }
-    if (!ec && std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, ec) > MaxImageSetBytes &&
-        !ec) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
-        throw EFOpenError("Cannot open file \"" + path + "\". File too large");
-    }
-    return ReadImageSetLines(path);
-}
+// Picture entries beyond this number go into submenus of this many entries
+// each: a menu takes each entry added to it in a time that grows with the
+// entries it already holds, so one flat menu of a very large set would take
+// minutes to build.
+constexpr std::size_t MenuGroupSize = 1000;
 
 void RequestEnd() {
     if (auto *app = Application())
@@ -50,11 +37,17 @@ void TMainForm::LoadImageSet() {
     std::vector<std::string> lines;
     try {
         if (!Cfg.FileInUse.empty()) {
-            lines = ReadAgentImageSet(Cfg.FileInUse);
+            // Only regular files are read, within the limits both programs keep.
+            lines = ReadImageSetLines(Cfg.FileInUse);
         } else if (Cfg.Theme.empty()) {
             if (MessageDlg(m_noPicturesText, TMsgDlgType::mtInformation, mbOK) == mrOk)
                 RequestEnd();
         }
+    } catch (const EImageSetTooLarge &e) {
+        // The set is refused, and the box says why.
+        MessageDlg(Msg(msgSetUnreadable) + "\r" + e.what(), TMsgDlgType::mtError, mbOK);
+        RequestEnd();
+        lines.clear();
     } catch (const std::exception &) {
         MessageDlg(Msg(msgSetUnreadable), TMsgDlgType::mtError, mbOK);
         RequestEnd();
@@ -65,17 +58,33 @@ void TMainForm::LoadImageSet() {
 
 void TMainForm::BuildPictureList(const std::vector<std::string> &lines) {
     Images.clear();
-    for (const TCheckedImageLine &checked : CheckedImageLines(lines)) {
-        const QString entry = QString::fromStdString(checked.Entry);
-        ui->WallpaperList->AddItem(checked.Entry);
-        Images.push_back(checked.Entry);
+    const std::vector<TCheckedImageLine> checked = CheckedImageLines(lines);
+    QStringList combo;
+    combo.reserve(static_cast<qsizetype>(checked.size()));
+    for (const TCheckedImageLine &line : checked)
+        combo.push_back(QString::fromStdString(line.Entry));
+    ui->WallpaperList->addItems(combo);
+    // A set of up to MenuGroupSize checked entries has them all after N1;
+    // a larger one has one submenu after N1 for each MenuGroupSize entries,
+    // named by the positions of its first and last entry in the list.
+    const bool grouped = checked.size() > MenuGroupSize;
+    QMenu *menu = Popup;
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        const TCheckedImageLine &line = checked[i];
+        Images.push_back(line.Entry);
+        if (grouped && i % MenuGroupSize == 0) {
+            const std::size_t last = std::min(i + MenuGroupSize, checked.size());
+            menu = new QMenu(QString("%1 - %2").arg(i + 1).arg(last), Popup);
+            Popup->addMenu(menu);
+        }
+        const QString &entry = combo[static_cast<qsizetype>(i)];
         // The caption shows every "&" as it is; the entry itself travels in
         // the item's data.
-        auto *item = new QAction(QString(entry).replace('&', "&&"), Popup);
-        item->setObjectName(QString("MenuItem_%1").arg(checked.Line));
+        auto *item = new QAction(QString(entry).replace('&', "&&"), menu);
+        item->setObjectName(QString("MenuItem_%1").arg(line.Line));
         item->setData(entry);
         connect(item, &QAction::triggered, this,
                 [this, item] { Guarded(this, [this, item] { MenuItemAction(item); }); });
-        Popup->addAction(item);
+        menu->addAction(item);
     }
 }

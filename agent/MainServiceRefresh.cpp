@@ -7,7 +7,6 @@
 #include "platform/EventPump.h"
 #include "platform/Format.h"
 #include "platform/desktop/ShellOpen.h"
-#include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
 #include "platform/net/WebAddress.h"
 #include "shared/LocalPictureName.h"
@@ -97,7 +96,8 @@ void TMainForm::RefreshSettings() {
         SetPlainToolTip(ui->Image, ConfigXML->Get_Minibanner()->Get_Hint());
         Refreshed = true;
         const auto fetch = [&](const std::string &url, const std::string &local, const std::string &old) {
-            if (url.empty())
+            // Once the agent is ending, no new transfer may hold its end up.
+            if (url.empty() || Ending())
                 return;
             try {
                 FetchSettingsPicture(HTTPc, *MemStream, url, local);
@@ -132,8 +132,7 @@ void TMainForm::RefreshSettings() {
 
 void TMainForm::OfferNewVersion(bool afterSuccess) {
     // Never while the agent ends: no box, and nothing written as declined.
-    const auto *app = Application();
-    if (m_closing || (app && app->Terminated()))
+    if (Ending())
         return;
     const std::string announced = ConfigXML->Get_Sysdef()->Get_Version();
     if (announced.empty() || FileDescriptor.FileVersion.find(announced) != std::string::npos)
@@ -145,7 +144,12 @@ void TMainForm::OfferNewVersion(bool afterSuccess) {
     m_offeredWhileFailing = !afterSuccess;
     std::string text = ConfigXML->Get_Systargets()->Get_Hint();
     std::replace(text.begin(), text.end(), '|', '\r');
-    if (MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbNo) == mrYes) {
+    const int answer = MessageDlg(text, TMsgDlgType::mtInformation, mbYes | mbNo);
+    // A box closed by the agent's end (Sair, a signal, the session's end) was
+    // not answered: nothing is recorded as declined.
+    if (Ending())
+        return;
+    if (answer == mrYes) {
         const std::string installer = ConfigXML->Get_Systargets()->Get_Installpack();
         if (IsHttpAddress(installer))
             ShellOpen(installer);

@@ -36,7 +36,11 @@ TCfgForm::TCfgForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::C
     ui->Order->SetItemIndex(0);
     ui->ConType->setCurrentIndex(0);
     ui->TimeLength->setEditText("1");
-    CentreOnScreen(*this);
+    // Enter anywhere in the dialog presses OK.
+    ui->Btn_OK->setDefault(true);
+    // The hours box stands on the line of the third item, in the room its blanks leave.
+    ui->Atualization->PlaceOnItem(ui->TimeLength, 2, 30);
+    KeepFixedSize(*this, QSize(427, 564), TCentre::Screen);
 
     connect(ui->Atualization, &TRadioGroup::Click, this,
             [this] { Guarded(ui->Atualization, [&] { AtualizationClick(ui->Atualization); }); });

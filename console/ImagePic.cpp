@@ -3,6 +3,7 @@
 #include "ui_ImagePic.h"
 
 #include "platform/gui/BitBtn.h"
+#include "platform/gui/WindowPlacement.h"
 #include "platform/picture/Bitmap.h"
 
 #include <QImage>
@@ -15,7 +16,7 @@
 namespace {
 
 // The toolbar's buttons stay whole however narrow the picture is.
-int MinimumClientWidth(const Ui::FormPicture &ui) { return ui.Btn_3->geometry().right() + 4; }
+int MinimumClientWidth(const Ui::FormPicture &ui) { return ui.ToolBar->sizeHint().width(); }
 
 } // namespace
 
@@ -40,11 +41,18 @@ TFormPicture::TFormPicture(QWidget *parent) : QDialog(parent), ui(std::make_uniq
 
 TFormPicture::~TFormPicture() = default;
 
-int TFormPicture::ToolBarHeight() const { return ui->ToolBar->height(); }
+// The designed 30 pixels, taller where the font needs more.
+int TFormPicture::ToolBarHeight() const { return std::max(30, ui->ToolBar->sizeHint().height()); }
 
 void TFormPicture::SetClientSize(int width, int height) {
-    setFixedSize(std::max(width, MinimumClientWidth(*ui)), std::max(height, ToolBarHeight()));
+    // The picture's area keeps its proportions and shrinks until the window
+    // fits the screen's free area; the toolbar stays whole above it.
+    const int toolbar = ToolBarHeight();
+    const QSize room = platform::AvailableClientSize(*this) - QSize(0, toolbar);
+    const QSize picture = platform::ScaledToFit(QSize(width, std::max(height - toolbar, 0)), room);
+    setFixedSize(std::max(picture.width(), MinimumClientWidth(*ui)), picture.height() + toolbar);
     Arrange();
+    platform::CentreOnScreen(*this);
 }
 
 void TFormPicture::SetOuterHeight(int height) {

@@ -12,6 +12,7 @@
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/ThemeIcon.h"
 #include "shared/LeftoverFiles.h"
 #include "shared/Unt_Progress.h"
@@ -66,7 +67,7 @@ constexpr int ToolIconSize = 22;
 // the console library and is registered by hand (outside any namespace).
 static QIcon ProgramIcon() {
     Q_INIT_RESOURCE(Muralto);
-    return QIcon(":/console/muralto.png");
+    return ProgramIconFromSizes(":/console/icons/muralto");
 }
 
 TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::Console>()) {
@@ -182,11 +183,17 @@ bool TConsole::AskToSaveChanges() {
 void TConsole::SairClick(QObject *) {
     if (Modified) {
         if (AskToSaveChanges())
-            close();
+            CloseAnswered();
         return;
     }
     HTTPc.Disconnect();
     close();
+}
+
+void TConsole::CloseAnswered() {
+    m_SaveAnswered = true;
+    close();
+    m_SaveAnswered = false;
 }
 
 void TConsole::EndWithTheSystem() {
@@ -203,6 +210,14 @@ bool TConsole::CommitSession(const std::function<bool()> &mayAsk) {
 }
 
 void TConsole::FormClose(QObject *, TCloseAction &action) {
+    // Closed by the close box with unsaved changes: the save question of the
+    // exit command. Cancel, or a save that fails, keeps the console open.
+    if (!m_EndingWithTheSystem && !m_SaveAnswered && Modified) {
+        action = caNone;
+        if (!AskToSaveChanges())
+            return;
+        action = caFree;
+    }
     // Ended by the system, the console asks nothing: nobody may be there to answer.
     if (!m_EndingWithTheSystem && Cfg.FileInUse.empty()) {
         const bool close =
@@ -220,8 +235,10 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     // Jobs and the preview hold their own reference to the buffer.
     MemStream.reset();
     // A store that refuses a value must not keep the console from ending:
-    // the error still goes to the exception handler. Values kept for another
-    // program's lock are written now, with a bounded wait.
+    // the error still goes to the exception handler. The save waits once at
+    // most for another program's lock; what the lock keeps from being written
+    // is written when the registry component goes, after the window.
+    TRegistryAction registryAction;
     std::exception_ptr failure;
     try {
         UpdateWinRegistry();
@@ -236,15 +253,16 @@ void TConsole::FormClose(QObject *, TCloseAction &action) {
     }
     if (auto *app = Application())
         app->Terminate();
-    if (failure)
-        std::rethrow_exception(failure);
     // The console ends promptly: no further watcher pass, and a transfer or an
-    // echo wait under way ends now instead of holding the exit up.
+    // echo wait under way ends now instead of holding the exit up, also when
+    // the save failed.
     if (SpyConnection)
         SpyConnection->Terminate();
     PendingReload.Cancel();
     HTTPc.Disconnect();
     ICMP.Cancel();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TConsole::AppEventsException(QObject *, const std::exception &e) {

@@ -105,6 +105,9 @@ public:
     // The preview of a file of the files frame or of the selected entry
     // (MainPreview.cpp).
     void Frame_FileSet1FileListDblClick(QObject *sender);
+    // Decodes the picture the work bitmap owes (DeferredWallPicture) into it,
+    // at full size; nothing when it owes none.
+    void DecodeDeferredWallPicture();
     void ItemPreviewClick(QObject *sender);
     // Connection check, HTTP client set-up, status text and offline reset
     // (MainConnection.cpp); the watcher and the refresh are TSpyConnection
@@ -142,6 +145,8 @@ public:
     // The embedded browser, made when the browser page is first needed; null
     // when the engine cannot run here (the page then says why).
     platform::IWebBrowser *EnsureBrowser();
+    // The texts of the browser view's context menu, in the console's language.
+    platform::TBrowserMenuTexts BrowserMenuTexts() const;
     // The loaded settings document; raises when none is loaded.
     std::shared_ptr<IXMLMuraltoType> Settings() const;
     std::string SiteHost() const;
@@ -198,6 +203,11 @@ public:
 
     // Fields.
     std::shared_ptr<platform::TBitmap> WallBitmap;
+    // A JPEG picture that the preview decoded only at the size it showed it:
+    // the work bitmap owes its full-size decode, made when the bitmap is next
+    // needed (DecodeDeferredWallPicture). Empty when the work bitmap holds the
+    // picture last decoded.
+    std::vector<std::uint8_t> DeferredWallPicture;
     std::atomic<bool> Busy{false};
     TConfig Cfg;
     bool Modified = false;
@@ -223,11 +233,16 @@ private:
     void SetUpImageSet();
     // The question about a modified set (Yes saves it); false on Cancel.
     bool AskToSaveChanges();
+    // Closes the window after the exit command has asked that question.
+    void CloseAnswered();
     bool m_EndingWithTheSystem = false;
-    bool m_Closed = false; // the close went through
+    bool m_SaveAnswered = false; // the close comes after the save question was answered
+    bool m_Closed = false;       // the close went through
     // Start-up: loads the set named by Cfg.FileInUse, if any; beeps when it
     // cannot. True when the set was loaded.
     bool ReopenFileSet();
+    // Replaces the list by the set file's entries (the work of LoadFileSet).
+    void FillFromFileSet(const std::string &fileName);
 
     // The list does not hold the set named by Cfg.FileInUse: its load failed
     // (at start-up, or an Open that stopped at a bad line after the list was
@@ -237,11 +252,20 @@ private:
     // was last read or written; empty for a value the store did not hold.
     std::vector<std::optional<std::string>> m_StoredTexts;
     // For each value that could not be read (another program held the
-    // store's lock), the text it had after the read: it is written only once
-    // it differs, that is once the user has changed it.
+    // store's lock, or the store could not be read), the text it had after
+    // the read: it is written only once it differs, that is once the user has
+    // changed it.
     std::vector<std::optional<std::string>> m_UnreadTexts;
     // The text of each registry line's value as a save writes it now.
     std::vector<std::string> RegistryTexts() const;
+    // How often the store had been opened again (removed, replaced or
+    // mended) when the console last read or wrote it: once it has been
+    // again, a save writes every value the console holds.
+    int m_StoreRenewals = 0;
+    // The store's fault the user was last told of: each is told once.
+    platform::TStoreFault m_ToldStoreFault = platform::TStoreFault::None;
+    // Tells the user, once, what keeps the registry store from being used.
+    void ReportStoreProblem();
 
     void SetUpConnectionComponents();
     void SetUpSettingsDialog();
@@ -252,6 +276,13 @@ private:
     void UndockProgress();
     void StartSpyConnection();
     void SetUpBrowser();
+    // Focus entered a control of the browser page (by Tab or Shift+Tab when tabbed).
+    void BrowserControlEntered(QObject *control, bool tabbed);
+    // The browser page was switched to: the engine starts once the event that
+    // switched has been handled, when the page is still shown then.
+    void BrowserPageChosen();
+    bool m_tabbingThrough = false; // Tab moves the focus onto the browser page's controls
+    bool m_loadingSet = false;     // an image set is being read into the list (the browser page shows meanwhile)
     // Set once making the browser failed: it is not tried again in this run.
     bool m_browserFailed = false;
 };

@@ -20,10 +20,11 @@
 #include "shared/Unt_About.h"
 #include "shared/xml_def.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace platform;
@@ -43,6 +44,12 @@ const char *const BrowserPageControls[] = {"Nav_Back", "Nav_Next", "Nav_Stop", "
 bool EntersFromAnotherControl(QEvent *event) {
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+// Focus moved by Tab or Shift+Tab: the user passes over the control.
+bool TabbedInto(QEvent *event) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
 
 bool SameText(const std::string &a, const std::string &b) {
@@ -96,7 +103,7 @@ void TConsole::SetUpBrowser() {
         control->setFocusPolicy(Qt::StrongFocus);
         TapEvents(control, {QEvent::FocusIn}, [this](QObject *watched, QEvent *event) {
             if (EntersFromAnotherControl(event))
-                Guarded(watched, [&] { Nav_BackEnter(watched); });
+                BrowserControlEntered(watched, TabbedInto(event));
             return false;
         });
     }
@@ -104,18 +111,15 @@ void TConsole::SetUpBrowser() {
     for (QObject *part : {static_cast<QObject *>(ui->Nav_Url), static_cast<QObject *>(ui->Nav_Url->lineEdit())}) {
         TapEvents(part, {QEvent::FocusIn}, [this](QObject *, QEvent *event) {
             if (EntersFromAnotherControl(event))
-                Guarded(ui->Nav_Url, [&] { Nav_BackEnter(ui->Nav_Url); });
+                BrowserControlEntered(ui->Nav_Url, TabbedInto(event));
             return false;
         });
     }
-    // Keys typed into the box reach the combo box, which hands them to its
-    // line edit by a direct call, past any tap on the line edit: the tap sits
-    // on the combo box.
-    TapEvents(ui->Nav_Url, {QEvent::KeyRelease}, [this](QObject *, QEvent *event) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13 : key->key();
-        Guarded(this, [&] { FormKeyUp(this, code, key->modifiers()); });
-        return false;
+    // Only a key whose press went to the box too: the release of an Enter
+    // that closed a box or a menu is not the box's.
+    connect(ui->Nav_Url, &TUrlBox::KeyUp, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        const int code = key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key;
+        Guarded(this, [&] { FormKeyUp(this, code, modifiers); });
     });
 
     TapEvents(ui->Banner, {QEvent::MouseButtonRelease}, [this](QObject *watched, QEvent *event) {
@@ -128,9 +132,29 @@ void TConsole::SetUpBrowser() {
         return false;
     });
 
-    // The engine starts when the browser page is first shown.
     connect(ui->Notebook, &QStackedWidget::currentChanged, this, [this](int page) {
         if (page == 1)
+            BrowserPageChosen();
+    });
+}
+
+void TConsole::BrowserControlEntered(QObject *control, bool tabbed) {
+    m_tabbingThrough = tabbed;
+    Guarded(control, [&] { Nav_BackEnter(control); });
+    m_tabbingThrough = false;
+}
+
+void TConsole::BrowserPageChosen() {
+    // The engine (two processes and much memory) starts when the user is shown
+    // the browser page: not for a switch while the window is hidden (start-up
+    // reopening the image set), nor for one that the same handler undoes
+    // (opening an image set shows the page for a moment), nor when Tab passes
+    // over the browser's controls. A page shown without it is empty until an
+    // address is opened, which starts it.
+    if (WebBrowser || m_browserFailed || m_tabbingThrough || !isVisible())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (ui->Notebook->currentIndex() == 1 && ui->Browser->isVisible() && !m_loadingSet)
             EnsureBrowser();
     });
 }
@@ -148,6 +172,7 @@ IWebBrowser *TConsole::EnsureBrowser() {
         browser->OnStatusTextChange = [this](const std::string &text) {
             Guarded(ui->Browser, [&] { BrowserStatusTextChange(ui->Browser, text); });
         };
+        browser->OnMenuTexts = [this] { return BrowserMenuTexts(); };
         WebBrowser = std::move(browser);
     } catch (const std::exception &e) {
         // The console goes on without a browser; the page says why.
@@ -156,6 +181,15 @@ IWebBrowser *TConsole::EnsureBrowser() {
         ui->BrowserProblem->show();
     }
     return WebBrowser.get();
+}
+
+TBrowserMenuTexts TConsole::BrowserMenuTexts() const {
+    // The words of the tool buttons that do the same (their hints, which the
+    // language file gives), and Qt's own for copying, in the system's language.
+    const auto hint = [](const QWidget *button) { return button->toolTip().replace('&', "&&").toStdString(); };
+    return {hint(ui->Nav_Back), hint(ui->Nav_Next), hint(ui->Nav_Refresh),
+            QCoreApplication::translate("QWidgetTextControl", "&Copy").toStdString(),
+            QCoreApplication::translate("QWidgetTextControl", "Copy &Link Location").toStdString()};
 }
 
 void TConsole::Nav_BackClick(QObject *sender) {

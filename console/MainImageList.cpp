@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+
 // Editing the image set in its check list (check marks, delete, move, sort),
 // the switching between the list and browser pages, and the files frame.
 
@@ -34,7 +36,10 @@ std::string HintOf(const QObject *control) {
 void TConsole::SetUpImageSet() {
     ui->CheckList->SetColor(CheckListColor);
     ui->FileSet->FileList->SetMask(PictureMask);
-    ui->Splitter->setSizes({FileSetWidth, width() - FileSetWidth});
+    // The files frame's designed width, wider where its drive names need it
+    // (larger fonts), up to a third of the window.
+    const int fileSetWidth = std::max(FileSetWidth, std::min(ui->FileSet->sizeHint().width(), width() / 3));
+    ui->Splitter->setSizes({fileSetWidth, width() - fileSetWidth});
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName("PopupMenu");
@@ -142,4 +147,9 @@ void TConsole::Nav_BackEnter(QObject *sender) {
     ui->CheckList->SetItemIndex(-1);
 }
 
-void TConsole::BrowserPanelClick(QObject *) { Nav_BackEnter(findChild<QObject *>("Nav_Url")); }
+void TConsole::BrowserPanelClick(QObject *) {
+    Nav_BackEnter(findChild<QObject *>("Nav_Url"));
+    // Chosen by the user: the engine starts also when the page was already
+    // showing without it.
+    BrowserPageChosen();
+}

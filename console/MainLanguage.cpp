@@ -16,7 +16,19 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace platform;
+
+namespace {
+
+// A text of blanks only shows as nothing.
+bool IsBlank(const std::string &text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+} // namespace
 
 void TConsole::SetLanguage() {
     // A file that cannot be loaded leaves the built-in texts, with one warning;
@@ -28,13 +40,14 @@ void TConsole::SetLanguage() {
         MessageDlg(Format(Msg(msgLanguageNotLoaded), {Cfg.Lang}), TMsgDlgType::mtWarning, mbOK);
         return;
     }
-    // Each target on its own: a text the file does not hold, or holds empty,
-    // keeps the built-in one (an empty title would drop a menu from the bar).
+    // Each target on its own: a text the file does not hold, or holds empty
+    // or blank, keeps the built-in one (an empty title would drop a menu from
+    // the bar, a blank one leave it without a title).
     for (const TLangTarget &row : ConsoleLanguageTargets()) {
         try {
             const std::string text = LanguageText(*LangXML, row);
             QObject *target = findChild<QObject *>(row.target);
-            if (!target || text.empty())
+            if (!target || IsBlank(text))
                 continue;
             if (row.source == TLangSource::ToolbarHint) {
                 if (auto *widget = qobject_cast<QWidget *>(target)) {

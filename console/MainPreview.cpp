@@ -7,6 +7,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
+#include "platform/EventPump.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/gui/BitBtn.h"
@@ -15,6 +16,9 @@
 #include "shared/LanguageDocument.h"
 #include "shared/TranslatedText.h"
 #include "shared/WallpaperApply.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 // The preview of a file of the files frame or of an image-set entry: the
 // picture in a small window, from where it is added to the set, removed from
@@ -25,6 +29,12 @@
 // decoded into the work bitmap, but "wallpaper.bmp" is written only when the
 // user applies it, so leaving the window with Back changes neither the file
 // nor the desktop.
+//
+// A JPEG picture is decoded on a thread of its own, while the windows go on
+// handling their events, and only at the size the window shows it (libjpeg
+// leaves out what a smaller size does not need); its full-size decode into
+// the work bitmap waits until the bitmap is needed: Apply in the window, or a
+// job that decodes nothing.
 
 using namespace platform;
 
@@ -32,6 +42,43 @@ namespace {
 
 bool IsStandardWidth(int w) { return w == 640 || w == 800 || w == 1024 || w == 1280 || w == 1600 || w == 1920; }
 bool IsStandardHeight(int h) { return h == 480 || h == 600 || h == 768 || h == 1024 || h == 1200 || h == 1440; }
+
+// The window's size for a picture of w x h pixels (0 x 0: none).
+void SizeWindowFor(TFormPicture &window, int w, int h) {
+    const int toolbar = window.ToolBarHeight();
+    window.SetClientSize(IsStandardWidth(w) ? 400 : w, IsStandardHeight(h) ? toolbar + 300 : h + toolbar);
+}
+
+// The device pixels the window's picture area covers, no more than a screen
+// holds: a picture is never seen larger than that.
+QSize ShownPixels(const TFormPicture &window) {
+    QSize pixels = window.Image->size() * window.devicePixelRatioF();
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        pixels = pixels.boundedTo(screen->size() * screen->devicePixelRatio());
+    return pixels;
+}
+
+// Decodes JPEG data for the window: at the size it shows, on a thread of its
+// own while the windows go on handling their events. w and h become the
+// picture's full size. True when the picture was decoded at full size.
+bool DecodeShownJPEG(TFormPicture &window, const std::uint8_t *data, std::size_t size, TJPEGImage &shown, int &w,
+                     int &h) {
+    // The window's size comes from the picture's full size: read from the
+    // header first, so the picture is decoded for the area it will have.
+    int fullWidth = 0, fullHeight = 0;
+    ReadJPEGSize(data, size, fullWidth, fullHeight);
+    SizeWindowFor(window, fullWidth, fullHeight);
+    const QSize cover = ShownPixels(window);
+    TBitmap picture;
+    RunWhileProcessingEvents(
+        [&] { DecodeJPEGToCover(data, size, cover.width(), cover.height(), picture, fullWidth, fullHeight); });
+    const bool full = picture.Width() == fullWidth && picture.Height() == fullHeight;
+    shown.Assign(std::move(picture));
+    w = fullWidth;
+    h = fullHeight;
+    return full;
+}
 
 } // namespace
 
@@ -70,8 +117,28 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
             text = ui->CheckList->Item(entryIndex);
     }
 
-    // What the window shows: the decoded picture, empty when nothing was.
+    // What the window shows: the decoded picture, empty when nothing was; w
+    // and h its full size.
+    TFormPicture window;
     TJPEGImage picture;
+    int w = 0, h = 0;
+    // A JPEG picture: shown decoded at the window's size; the work bitmap
+    // takes it at full size, now when that is the size decoded, else later.
+    auto showJPEG = [&](std::vector<std::uint8_t> bytes) {
+        if (DecodeShownJPEG(window, bytes.data(), bytes.size(), picture, w, h)) {
+            *WallBitmap = picture.Bitmap();
+            DeferredWallPicture.clear();
+        } else {
+            DeferredWallPicture = std::move(bytes);
+        }
+    };
+    // A bitmap: the work bitmap takes it and the window shows it.
+    auto showBitmap = [&] {
+        picture.Assign(*WallBitmap);
+        DeferredWallPicture.clear();
+        w = picture.Width();
+        h = picture.Height();
+    };
     const std::vector<std::string> none;
     const std::string extension = MatchExtension(text, NetConnection ? NetConnection->Extensions : none);
     if (!extension.empty()) {
@@ -91,37 +158,38 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
             try {
                 const TPictureKind kind = PictureKindOf(extension, true);
                 if (kind == TPictureKind::pkJPEG) {
-                    picture.LoadFromStream(*stream);
-                    *WallBitmap = picture.Bitmap();
+                    showJPEG(std::vector<std::uint8_t>(stream->Memory() + stream->Position(),
+                                                       stream->Memory() + stream->Size()));
                 } else if (kind == TPictureKind::pkBitmap) {
                     WallBitmap->LoadFromStream(*stream);
-                    picture.Assign(*WallBitmap);
+                    showBitmap();
                 }
             } catch (const std::exception &) {
                 // Shown as unavailable.
+                picture.Assign(TBitmap());
+                w = h = 0;
             }
         } else {
             try {
                 const TPictureKind kind = PictureKindOf(extension, false);
                 if (kind == TPictureKind::pkJPEG) {
-                    picture.LoadFromFile(text);
-                    *WallBitmap = picture.Bitmap();
+                    std::vector<std::uint8_t> bytes;
+                    RunWhileProcessingEvents([&] { bytes = ReadPictureFile(text, kMaxPictureFileSize); });
+                    showJPEG(std::move(bytes));
                 } else if (kind == TPictureKind::pkBitmap) {
                     WallBitmap->LoadFromFile(text);
-                    picture.Assign(*WallBitmap);
+                    showBitmap();
                 }
             } catch (const std::exception &) {
                 // Missing file or damaged picture: shown as unavailable.
+                picture.Assign(TBitmap());
+                w = h = 0;
             }
         }
     }
 
-    TFormPicture window;
     window.SetPicture(picture.Bitmap());
-    const int w = picture.Width();
-    const int h = picture.Height();
-    const int toolbar = window.ToolBarHeight();
-    window.SetClientSize(IsStandardWidth(w) ? 400 : w, IsStandardHeight(h) ? toolbar + 300 : h + toolbar);
+    SizeWindowFor(window, w, h);
     window.setWindowTitle(QString::fromStdString(Format(Msg(msgPreviewCaption), {text, w, h})));
     if (h == 0) {
         window.SetOuterHeight(100);
@@ -167,6 +235,7 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
         Modified = true;
     } else if (result == mrAll) {
         // Only now does the previewed picture become the wallpaper file.
+        DecodeDeferredWallPicture();
         if (!WriteAndApplyWallpaperFile(*WallBitmap, WallpaperFile))
             return;
         if (!fromFiles && entryIndex >= 0) {
@@ -182,3 +251,11 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
 }
 
 void TConsole::ItemPreviewClick(QObject *) { Frame_FileSet1FileListDblClick(ui->CheckList); }
+
+void TConsole::DecodeDeferredWallPicture() {
+    if (DeferredWallPicture.empty())
+        return;
+    const std::vector<std::uint8_t> bytes = std::move(DeferredWallPicture);
+    DeferredWallPicture.clear();
+    DecodePicture(TPictureKind::pkJPEG, bytes.data(), bytes.size(), *WallBitmap);
+}

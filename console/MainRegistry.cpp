@@ -3,7 +3,10 @@
 #include "ui_Main.h"
 
 #include "platform/Convert.h"
+#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/gui/WindowPlacement.h"
 #include "shared/ConfigRegistry.h"
 
 // The console's registry settings: window placement, the files frame and Cfg,
@@ -78,12 +81,20 @@ std::string StoredText(const TVariant &value, const std::string &type) {
 std::vector<std::string> TConsole::DesignedRegistryLines() { return DesignedLines(Designed()); }
 
 void TConsole::UpdateSetings() {
+    // One wait at most for another program's lock, however many values.
+    TRegistryAction action;
     TWinRegistry &reg = WinRegistry;
     std::vector<TLineRead> outcome(Designed().size(), TLineRead::Failed);
     outcome[lnTop] = ReadRegistryLine(reg, lnTop, [&](const TVariant &v) { move(x(), v.AsInteger()); });
     outcome[lnLeft] = ReadRegistryLine(reg, lnLeft, [&](const TVariant &v) { move(v.AsInteger(), y()); });
     outcome[lnWidth] = ReadRegistryLine(reg, lnWidth, [&](const TVariant &v) { resize(v.AsInteger(), height()); });
     outcome[lnHeight] = ReadRegistryLine(reg, lnHeight, [&](const TVariant &v) { resize(width(), v.AsInteger()); });
+    // A stored place comes back where its title bar can be reached, else
+    // inside the nearest screen; the first size fits the screen's free area.
+    if (outcome[lnTop] == TLineRead::Read || outcome[lnLeft] == TLineRead::Read)
+        PlaceAsStored(*this);
+    else
+        resize(FitSize(size(), AvailableClientSize(*this)));
     std::int32_t storedState = -1;
     outcome[lnWindowState] =
         ReadRegistryLine(reg, lnWindowState, [&](const TVariant &v) { storedState = v.AsInteger(); });
@@ -109,8 +120,10 @@ void TConsole::UpdateSetings() {
     const std::vector<std::string> texts = RegistryTexts();
     m_UnreadTexts.assign(Designed().size(), std::nullopt);
     for (std::size_t i = 0; i < Designed().size(); ++i)
-        if (outcome[i] == TLineRead::Busy)
+        if (outcome[i] == TLineRead::Busy || outcome[i] == TLineRead::Unreadable)
             m_UnreadTexts[i] = texts[i];
+    m_StoreRenewals = WinRegistry.StoreRenewals();
+    ReportStoreProblem();
 
     // What the store holds now, so that a later save writes only what this
     // console changed and leaves the agent's newer values alone.
@@ -131,14 +144,16 @@ void TConsole::UpdateSetings() {
 
 std::vector<std::string> TConsole::RegistryTexts() const {
     const Qt::WindowStates state = windowState();
+    // The normal bounds: a maximised window comes back maximised from its state.
+    const QRect normal = NormalPlacement(*this);
     const int stateValue = state & Qt::WindowMinimized   ? wsMinimized
                            : state & Qt::WindowMaximized ? wsMaximized
                                                          : wsNormal;
     return {
-        std::to_string(y()),
-        std::to_string(x()),
-        std::to_string(width()),
-        std::to_string(height()),
+        std::to_string(normal.y()),
+        std::to_string(normal.x()),
+        std::to_string(normal.width()),
+        std::to_string(normal.height()),
         std::to_string(stateValue),
         BoolText(ui->FileSet->isVisibleTo(this)),
         std::to_string(Cfg.Action),
@@ -163,6 +178,16 @@ std::vector<std::string> TConsole::RegistryTexts() const {
 }
 
 void TConsole::UpdateWinRegistry() {
+    // One wait at most for another program's lock: what it keeps from being
+    // written is written later.
+    TRegistryAction action;
+    // A store removed or replaced since the last save holds none of the
+    // console's values: every value the console holds goes into it.
+    WinRegistry.RenewReplacedStore();
+    if (WinRegistry.StoreRenewals() != m_StoreRenewals) {
+        m_StoredTexts.assign(Designed().size(), std::nullopt);
+        m_StoreRenewals = WinRegistry.StoreRenewals();
+    }
     const std::vector<std::string> texts = RegistryTexts();
     std::vector<std::string> &lines = WinRegistry.RegistryLines();
     if (lines.size() < Designed().size())
@@ -193,9 +218,27 @@ void TConsole::UpdateWinRegistry() {
     try {
         WinRegistry.SetPath(DesktopPath);
         WinRegistry.WriteValue("Wallpaper|" + WallpaperFile + "|String");
+    } catch (const ERegistryException &) {
+        WinRegistry.SetPath(path);
+        // A store that takes no writes is told of once, not at every save.
+        if (!WinRegistry.StoreProblem())
+            throw;
     } catch (...) {
         WinRegistry.SetPath(path);
         throw;
     }
     WinRegistry.SetPath(path);
+    ReportStoreProblem();
+}
+
+void TConsole::ReportStoreProblem() {
+    const std::optional<TWinRegistry::TStoreProblem> problem = WinRegistry.StoreProblem();
+    const TStoreFault fault = problem ? problem->fault : TStoreFault::None;
+    if (fault == m_ToldStoreFault)
+        return;
+    m_ToldStoreFault = fault;
+    if (problem)
+        MessageDlg(
+            Format(Msg(msgError), {Msg(msgNumber), problem->errorCode, "\r", problem->text, "\r", SupportAddress}),
+            TMsgDlgType::mtError, mbOK);
 }

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/MemoryStream.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/PlainText.h"
 #include "shared/InstallationId.h"
 #include "shared/LocalPictureName.h"
@@ -130,6 +131,9 @@ bool TNetConnection::DownloadMode(TMemoryStream &stream) {
 void TNetConnection::DownloadPicture(TMemoryStream &stream, const std::string &url, const std::string &file,
                                      const std::string &oldFile, bool isBanner) {
     if (url.empty())
+        return;
+    // Once the console is ending, no new transfer may hold its end up.
+    if (const auto *app = platform::Application(); app && app->Terminated())
         return;
     TConsole &c = m_console;
     try {

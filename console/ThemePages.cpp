@@ -65,7 +65,20 @@ std::string FoldThemeText(const std::string &text) {
     return folded;
 }
 
+std::string EscapedThemeName(const std::string &name) {
+    std::string escaped;
+    for (char c : name) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
 std::string ThemePageAddress(const std::string &location, const std::string &name, const std::string &document) {
-    return FoldThemeText(location) + platform::PercentEncode(FoldThemeText(name), "-._~") + "/" +
+    return FoldThemeText(location) + platform::PercentEncode(FoldThemeText(EscapedThemeName(name)), "-._~;") + "/" +
            FoldThemeText(document);
 }

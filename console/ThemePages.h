@@ -25,7 +25,12 @@ std::string ThemeCaption(const std::string &name);
 // case) as their plain lower-case letter; other letters stay.
 std::string FoldThemeText(const std::string &text);
 
-// location + name + "/" + document, folded; the name's path segment is
-// percent-encoded after folding, so that no letter of a name can change the
-// shape of the address.
+// A theme name as the settings document's text holds it: "&", "<" and ">" in
+// their escaped forms ("&amp;", "&lt;", "&gt;").
+std::string EscapedThemeName(const std::string &name);
+
+// location + name + "/" + document, folded; the name is taken in its escaped
+// form, so "&" leaves "amp;" in the address as the site names its pages. The
+// name's path segment is percent-encoded after folding (";" stays), so that no
+// letter of a name can change the shape of the address.
 std::string ThemePageAddress(const std::string &location, const std::string &name, const std::string &document);

@@ -60,8 +60,7 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     // Fixed size, centred on the screen.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    CentreOnDesktop(*this);
+    KeepFixedSize(*this, QSize(400, 330), TCentre::Desktop);
 
     Lbl_FileName = ui->Lbl_FileName;
     EditFile = ui->EditFile;
@@ -75,6 +74,9 @@ TForm_Maill::TForm_Maill(TConsole &console, QWidget *parent)
     BitBtn_Send = ui->BitBtn_Send;
     BitBtn_Cancel = ui->BitBtn_Cancel;
     StatusLabel = ui->StatusLabel;
+    // Tab leaves the message for the next control, so the buttons can be
+    // reached from the keyboard; a message needs no tab characters.
+    Messages->setTabChangesFocus(true);
 
     BitBtn_Send->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
     BitBtn_Send->setDefault(true);

@@ -1,5 +1,6 @@
 #include "console/UrlBox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 
 TUrlBox::TUrlBox(QWidget *parent) : QComboBox(parent) {
@@ -27,4 +28,22 @@ std::vector<std::string> TUrlBox::History() const {
     for (int i = 0; i < count(); ++i)
         items.push_back(itemText(i).toStdString());
     return items;
+}
+
+// Keys typed into the box reach the combo box, which hands them to its line edit.
+void TUrlBox::keyPressEvent(QKeyEvent *event) {
+    m_ownKeys.Pressed(*event);
+    QComboBox::keyPressEvent(event);
+}
+
+void TUrlBox::keyReleaseEvent(QKeyEvent *event) {
+    const bool own = m_ownKeys.Released(*event);
+    QComboBox::keyReleaseEvent(event);
+    if (own)
+        emit KeyUp(event->key(), event->modifiers());
+}
+
+void TUrlBox::focusOutEvent(QFocusEvent *event) {
+    m_ownKeys.Clear();
+    QComboBox::focusOutEvent(event);
 }

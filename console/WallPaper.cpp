@@ -18,6 +18,18 @@ using namespace platform;
 
 namespace {
 
+// A picture that does not decode ends the job with the console's own text for
+// a picture it cannot open, carrying the number of the decoder's error, in
+// place of the decoder's message.
+template <class Fn>
+void TellUndecodable(TConsole &c, Fn &&decode) {
+    try {
+        decode();
+    } catch (const EInvalidGraphic &e) {
+        throw EInvalidGraphic(c.Msg(msgCannotOpen), e.ErrorCode());
+    }
+}
+
 // While a picture decodes, the progress window comes up once the decode has
 // taken a moment, so that its cancel button can end it, and goes when the
 // decode ends.
@@ -117,12 +129,21 @@ void TWallPaper::Run() {
                 return;
             }
             const TDecodeProgress progress(c);
-            DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
-                          stream->Size() - stream->Position(), *c.WallBitmap);
+            bool decoded = false;
+            TellUndecodable(c, [&] {
+                decoded = DecodePicture(PictureKindOf(extension, true), stream->Memory() + stream->Position(),
+                                        stream->Size() - stream->Position(), *c.WallBitmap);
+            });
+            if (decoded)
+                c.DeferredWallPicture.clear();
         } else {
             try {
                 const TDecodeProgress progress(c);
-                DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap);
+                bool decoded = false;
+                TellUndecodable(
+                    c, [&] { decoded = DecodePictureFile(PictureKindOf(extension, false), text, *c.WallBitmap); });
+                if (decoded)
+                    c.DeferredWallPicture.clear();
             } catch (const EFOpenError &) {
                 MessageDlg(c.Msg(msgCannotOpen), TMsgDlgType::mtError, mbOK);
                 return;
@@ -130,9 +151,13 @@ void TWallPaper::Run() {
         }
     }
 
-    // Apply: also when nothing was decoded, the work bitmap as it is, unless it
-    // holds no picture at all; then the old file and the desktop stay and
-    // nothing counts as applied.
+    // Apply: also when nothing was decoded, the work bitmap as it is (with the
+    // picture a preview left it owing), unless it holds no picture at all;
+    // then the old file and the desktop stay and nothing counts as applied.
+    if (!c.DeferredWallPicture.empty()) {
+        const TDecodeProgress progress(c);
+        c.DecodeDeferredWallPicture();
+    }
     if (!WriteAndApplyWallpaperFile(*c.WallBitmap, WallpaperFile)) {
         Beep();
         return;

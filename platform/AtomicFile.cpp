@@ -51,12 +51,23 @@ std::string SaveTarget(const std::string &path) {
 
 namespace {
 
-// A temporary file of ours: the saved file's name, a dot and six characters
-// from the alphabet mkstemp uses.
+// The mark in the name of every temporary file a save makes: the saved file's
+// name, this mark and six characters from the alphabet mkstemp uses. No name a
+// user gives a copy of the file ("wallpaper.bmp.backup", ".bak", ".old",
+// ".123456") carries it, so the clean-up never takes such a file for ours.
+constexpr std::string_view kTemporaryMark = ".~muralto-";
+constexpr std::size_t kUniqueChars = 6;
+
+std::string TemporaryTemplate(const std::string &path) {
+    return path + std::string(kTemporaryMark) + std::string(kUniqueChars, 'X');
+}
+
 bool IsTemporaryOf(const std::string &entry, const std::string &name) {
-    if (entry.size() != name.size() + 7 || entry.compare(0, name.size(), name) != 0 || entry[name.size()] != '.')
+    if (entry.size() != name.size() + kTemporaryMark.size() + kUniqueChars ||
+        entry.compare(0, name.size(), name) != 0 ||
+        entry.compare(name.size(), kTemporaryMark.size(), kTemporaryMark) != 0)
         return false;
-    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(name.size()) + 1, entry.end(),
+    return std::all_of(entry.end() - static_cast<std::ptrdiff_t>(kUniqueChars), entry.end(),
                        [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
@@ -73,7 +84,7 @@ bool StillNamed(int fd, const std::string &name) {
 
 } // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(SaveTarget(path)), m_temp(m_path + ".XXXXXX") {
+TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(SaveTarget(path)), m_temp(TemporaryTemplate(m_path)) {
     // A file that its owner made read-only is never replaced.
     struct stat old {};
     const bool exists = ::stat(m_path.c_str(), &old) == 0;
@@ -84,7 +95,7 @@ TAtomicFileWriter::TAtomicFileWriter(std::string path) : m_path(SaveTarget(path)
     // and the lock a clean-up may take it for a leftover: a file that lost its
     // name, or whose lock the clean-up holds, is given up for a new one.
     for (int attempt = 0;; ++attempt) {
-        m_temp = m_path + ".XXXXXX";
+        m_temp = TemporaryTemplate(m_path);
         m_fd = mkstemp(m_temp.data());
         if (m_fd < 0)
             RaiseCreateError(path, errno);

@@ -22,7 +22,9 @@ void WriteFileAtomically(const std::string &path, std::string_view bytes);
 std::string SaveTarget(const std::string &path);
 
 // Removes the temporary files that saves of these files left behind when their
-// program was killed, whatever their age. A temporary file still being written
+// program was killed, whatever their age, and no other file: the name of a
+// save's temporary file carries a mark of its own (".~muralto-" and six
+// characters), so a user's copy ("muralto.xml.backup", ".bak", ".123456") stays. A temporary file still being written
 // by a running save (of this or another program) is left alone: the save holds
 // a lock on it. Returns how many were removed.
 int RemoveLeftoverTemporaries(const std::vector<std::string> &files);

@@ -58,9 +58,20 @@ DialogProvider &Dialogs();
 // Installs a provider; returns the one it replaces.
 std::shared_ptr<DialogProvider> SetDialogs(std::shared_ptr<DialogProvider> provider);
 
-inline int MessageDlg(const std::string &text, TMsgDlgType type, unsigned buttons) {
-    return Dialogs().MessageDlg(text, type, buttons);
-}
+// Shows a message box through the provider in use and returns its answer.
+// While boxes are withheld, none is shown: the text goes to the standard
+// error stream and the answer is the one the box's close box gives.
+int MessageDlg(const std::string &text, TMsgDlgType type, unsigned buttons);
+
+// Withholds every message box from now on (the program is being ended by the
+// system, and nobody may be there to answer), or shows them again.
+void WithholdBoxes(bool withhold);
+bool BoxesWithheld();
+
+// The answer of a box with these buttons closed by its close box (or Escape):
+// Cancel when it has one, its only button, else Abort, else No; Cancel when
+// none of these applies.
+int ClosedBoxAnswer(unsigned buttons);
 inline void Beep() { Dialogs().Beep(); }
 
 } // namespace platform

@@ -56,6 +56,9 @@ MURALTO_EXCEPTION(ERegistryException, Exception, ERROR_REGISTRY_IO_FAILED_CODE)
 // The registry store is locked by another program beyond the wait allowed:
 // nothing was read or written, and the store itself may be fine.
 MURALTO_EXCEPTION(ERegistryBusy, ERegistryException, ERROR_REGISTRY_IO_FAILED_CODE)
+// The store file is damaged: what it holds cannot be read, and nothing is
+// written over it.
+MURALTO_EXCEPTION(ERegistryDamaged, ERegistryException, ERROR_REGISTRY_CORRUPT_CODE)
 MURALTO_EXCEPTION(EXMLDocError, Exception, ERROR_INVALID_DATA_CODE)
 // A document that cannot be read or is not well-formed XML.
 MURALTO_EXCEPTION(EDOMParseError, Exception, ERROR_INVALID_DATA_CODE)

@@ -13,6 +13,7 @@ enum LastErrorCode : int {
     ERROR_INVALID_DATA_CODE = 13, // damaged data: a picture, an image set, a document
     ERROR_READ_FAULT_CODE = 30,
     ERROR_BAD_NET_RESP_CODE = 58,
+    ERROR_REGISTRY_CORRUPT_CODE = 1015,
     ERROR_REGISTRY_IO_FAILED_CODE = 1016,
     ERROR_INTERNAL_ERROR_CODE = 1359,
     WSAEINPROGRESS_CODE = 10036,

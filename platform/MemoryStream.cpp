@@ -22,6 +22,15 @@ void TMemoryStream::Write(const void *data, std::size_t count) {
     m_position += count;
 }
 
+void TMemoryStream::Write(std::vector<std::uint8_t> &&bytes) {
+    if (m_data.empty()) {
+        m_data = std::move(bytes);
+        m_position = m_data.size();
+        return;
+    }
+    Write(bytes.data(), bytes.size());
+}
+
 std::size_t TMemoryStream::Read(void *data, std::size_t count) {
     const std::size_t n = std::min(count, m_data.size() - m_position);
     if (n)

@@ -18,6 +18,9 @@ public:
     void SetPosition(std::size_t position) { m_position = position > m_data.size() ? m_data.size() : position; }
 
     void Write(const void *data, std::size_t count);
+    // Writes the bytes at the position; an empty stream takes them over
+    // without copying them.
+    void Write(std::vector<std::uint8_t> &&bytes);
     std::size_t Read(void *data, std::size_t count);
 
     const std::uint8_t *Memory() const { return m_data.data(); }

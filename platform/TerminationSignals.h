@@ -1,5 +1,6 @@
 #pragma once
-// The signals that ask a program to end (SIGTERM, SIGHUP), handed over to the
+// The signals that ask a program to end (SIGTERM, SIGHUP, and SIGINT, the
+// interrupt key of the terminal it was started from), handed over to the
 // main thread: the signal handler only writes the signal's number into a
 // pipe, and a notifier on the pipe's other end calls the program's handler
 // from the main loop, where the program ends through its normal shutdown.
@@ -24,7 +25,7 @@ public:
     TTerminationSignals(const TTerminationSignals &) = delete;
     TTerminationSignals &operator=(const TTerminationSignals &) = delete;
 
-    static constexpr int Handled[] = {SIGTERM, SIGHUP};
+    static constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT};
 
 private:
     void Deliver();

@@ -1,9 +1,13 @@
 #include "shared/ConfigRegistry.h"
 
+#include "platform/Convert.h"
+#include "platform/DateTime.h"
+
 #include <functional>
 #include <map>
 #include <string>
 
+using platform::TRegistry;
 using platform::TVariant;
 
 namespace {
@@ -33,6 +37,42 @@ const std::map<std::string, Field> &Fields() {
         {"cfg_lang", [](TConfig &c, const TVariant &v) { c.Lang = v.AsString(); }},
     };
     return fields;
+}
+
+using Writer = std::function<void(TRegistry &, const std::string &, const TConfig &)>;
+
+const std::map<std::string, Writer> &Writers() {
+    static const std::map<std::string, Writer> writers = {
+        {"cfg_Action", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.Action); }},
+        {"cfg_TimeLenght",
+         [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.TimeLenght); }},
+        {"cfg_Order", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.Order); }},
+        {"cfg_ProxyIP", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteString(n, c.ProxyIP); }},
+        {"cfg_ProxyPort", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.ProxyPort); }},
+        {"cfg_CurrentIMG",
+         [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteString(n, c.CurrentIMG); }},
+        {"cfg_CurrentImgPos",
+         [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.CurrentImgPos); }},
+        {"cfg_LastAplly",
+         [](TRegistry &r, const std::string &n, const TConfig &c) {
+             r.WriteDateTime(n, platform::StrToDateTime(platform::DateTimeToStr(c.LastAplly)));
+         }},
+        {"cfg_FileInUse", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteString(n, c.FileInUse); }},
+        {"cfg_ConType", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.ConType); }},
+        {"cfg_MailUser", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteString(n, c.MailUser); }},
+        {"cfg_Activate", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteBool(n, c.Activate); }},
+        {"cfg_UseDefaultImage",
+         [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteBool(n, c.UseDefaultImage); }},
+        {"cfg_IEProxyAuto",
+         [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteBool(n, c.IEProxyAuto); }},
+        {"cfg_Silent", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteBool(n, c.Silent); }},
+        {"cfg_Priority", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.Priority); }},
+        {"cfg_LastImageError",
+         [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteInteger(n, c.LastImageError); }},
+        {"cfg_theme", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteString(n, c.Theme); }},
+        {"cfg_lang", [](TRegistry &r, const std::string &n, const TConfig &c) { r.WriteString(n, c.Lang); }},
+    };
+    return writers;
 }
 
 constexpr TDesignedLine kConfigValues[] = {
@@ -77,4 +117,10 @@ TLineRead ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg) {
     if (field == Fields().end())
         return TLineRead::Failed;
     return ReadRegistryLine(registry, n, [&](const TVariant &v) { field->second(cfg, v); });
+}
+
+void WriteConfigValues(TRegistry &registry, std::span<const TDesignedLine> lines, const TConfig &cfg) {
+    for (const TDesignedLine &line : lines)
+        if (const auto writer = Writers().find(line.name); writer != Writers().end())
+            writer->second(registry, line.name, cfg);
 }

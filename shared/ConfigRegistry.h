@@ -6,6 +6,7 @@
 #include "shared/WinRegistry.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,3 +20,8 @@ std::vector<TDesignedLine> ConfigDesigns(std::string_view without);
 // name names, tolerantly (see ReadRegistryLine); the priority keeps its low 16
 // bits. Failed, reading nothing, when the line names no configuration value.
 TLineRead ReadConfigLine(TWinRegistry &registry, std::size_t n, TConfig &cfg);
+
+// Writes the configuration value each line names from its field of cfg, typed
+// (a text may hold any character); the time of the change keeps whole seconds,
+// as its text form does. Lines that name no configuration value are skipped.
+void WriteConfigValues(platform::TRegistry &registry, std::span<const TDesignedLine> lines, const TConfig &cfg);

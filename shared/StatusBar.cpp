@@ -14,7 +14,12 @@ void TStatusBar::AddPanel(int width, const std::string &text) {
     // Panels show site, file and language texts: plain, with CR as a line break.
     platform::SetPlainText(label, text);
     label->setFont(font());
-    label->setMinimumWidth(width);
+    // Each panel keeps its width; the last one takes what the bar has left,
+    // as wide as its text needs at least.
+    if (!m_panels.empty())
+        m_panels.back()->setMinimumWidth(m_widths.back());
+    m_widths.push_back(width);
+    label->setMinimumWidth(0);
     label->setFrameShape(QFrame::StyledPanel);
     addWidget(label, m_panels.empty() ? 0 : 1);
     m_panels.push_back(label);

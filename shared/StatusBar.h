@@ -1,6 +1,7 @@
 #pragma once
-// A status bar of fixed panels, addressed by number: panel 0 the connection
-// state, panel 1 the current activity.
+// A status bar of panels, addressed by number: panel 0 the connection state,
+// panel 1 the current activity. Each panel has its designed width, the last
+// one the rest of the bar; a panel whose text needs more grows.
 
 #include <QLabel>
 #include <QStatusBar>
@@ -20,4 +21,5 @@ public:
 
 private:
     std::vector<QLabel *> m_panels;
+    std::vector<int> m_widths;
 };

@@ -3,6 +3,7 @@
 #include "ui_Unt_Progress.h"
 
 #include "platform/gui/Application.h"
+#include "platform/gui/FixedColours.h"
 #include "platform/net/IdHTTP.h"
 #include "platform/picture/JPEGImage.h"
 
@@ -30,6 +31,11 @@ TFormProgress::TFormProgress(QWidget *parent) : QWidget(parent), ui(std::make_un
         setAttribute(Qt::WA_TranslucentBackground);
         move(5, 5);
     }
+    // The caption drawn on the bar's fixed silver reads dark on it. The bar's
+    // colours belong to its style sheet, which a palette does not reach.
+    ProgBar->setStyleSheet(
+        ProgBar->styleSheet() +
+        QString(" QProgressBar { color: %1; }").arg(platform::TextColourOn(QColor(192, 192, 192)).name()));
     ProgBar->setMinimum(0);
     ProgBar->setMaximum(0);
     connect(Btn_Cancel, &QToolButton::clicked, this,

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <thread>
 
 using platform::LowerCase;
 
@@ -94,14 +93,10 @@ bool WriteAndApplyWallpaperFile(const platform::TBitmap &work, const std::string
     platform::RunWhileProcessingEvents([&] {
         // The desktop's own work on the picture (the bare-X scale) takes the
         // processor while the write mostly waits for the disk.
-        std::thread prepare([&] { handOver->Prepare(); });
-        try {
-            work.SaveToFile(file);
-        } catch (...) {
-            prepare.join();
-            throw;
-        }
-        prepare.join();
+        platform::TBlockingWork prepare([&] { handOver->Prepare(); });
+        // A failed write waits for the preparation as it leaves.
+        work.SaveToFile(file);
+        prepare.Wait();
     });
     // Only a file written in full is shown: a failed write leaves the desktop
     // as it was.

@@ -146,11 +146,33 @@ bool TWinRegistry::WritePendingValues(int waitMs) {
 }
 
 void TWinRegistry::WritePendingAtExit() {
-    if (!m_registry->HasPendingWrites())
-        return;
-    const std::vector<std::string> names = m_registry->PendingNames();
-    if (!WritePendingValues(ExitWaitMs))
-        throw ERegistryException("Failed to set data for '" + names.front() + "'");
+    if (m_registry->HasPendingWrites())
+        WritePendingValues();
+}
+
+std::optional<TWinRegistry::TStoreProblem> TWinRegistry::StoreProblem() const {
+    const std::string file = "\"" + m_registry->StoreFile() + "\"";
+    const std::string start = "O arquivo de registro do Muralto " + file;
+    switch (m_registry->StoreFault()) {
+    case TStoreFault::None: return std::nullopt;
+    case TStoreFault::ReadOnlyFile:
+        return TStoreProblem{TStoreFault::ReadOnlyFile, ERROR_ACCESS_DENIED_CODE,
+                             start + " só pode ser lido. As configurações foram lidas dele, mas as alterações não "
+                                     "serão gravadas."};
+    case TStoreFault::ReadOnlyFolder:
+        return TStoreProblem{TStoreFault::ReadOnlyFolder, ERROR_ACCESS_DENIED_CODE,
+                             start + " está em uma pasta em que não se pode gravar. As configurações foram lidas "
+                                     "dele, mas as alterações não serão gravadas."};
+    case TStoreFault::Damaged:
+        return TStoreProblem{TStoreFault::Damaged, ERROR_REGISTRY_CORRUPT_CODE,
+                             start + " está danificado e não pôde ser lido. Nada será gravado nele; as "
+                                     "configurações que não puderam ser lidas ficam com os valores padrão."};
+    case TStoreFault::Unavailable:
+        return TStoreProblem{TStoreFault::Unavailable, ERROR_REGISTRY_IO_FAILED_CODE,
+                             start + " não pôde ser aberto nem criado. As configurações ficam com os valores "
+                                     "padrão, e as alterações não serão gravadas."};
+    }
+    return std::nullopt;
 }
 
 void TWinRegistry::RetryLater() {
@@ -167,7 +189,8 @@ void TWinRegistry::RetryLater() {
     if (!m_retry) {
         m_retry = std::make_unique<QTimer>();
         m_retry->setInterval(RetryMs);
-        QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] { WritePendingValues(); });
+        // A try without waiting: the windows never stop for it.
+        QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] { WritePendingValues(0); });
     }
     if (!m_retry->isActive())
         m_retry->start();

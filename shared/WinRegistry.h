@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 class QTimer;
@@ -68,16 +69,36 @@ public:
 
     // Values written while another program held the store's lock are kept and
     // written at the next call or by a timer of the program's loop, every
-    // RetryMs; at exit the program waits up to ExitWaitMs for them.
+    // RetryMs, which does not wait for the lock; what is still kept when the
+    // component goes (after the program's windows) is written then, waiting up
+    // to ExitWaitMs.
     static constexpr int RetryMs = 2000;
     static constexpr int ExitWaitMs = 2000;
     bool HasPendingWrites() const { return m_registry->HasPendingWrites(); }
     // Writes what was kept, waiting up to waitMs for the lock (negative: the
     // store's usual short wait); true when nothing is left.
     bool WritePendingValues(int waitMs = -1);
-    // At exit: writes what was kept, waiting up to ExitWaitMs; raises
-    // ERegistryException ("Failed to set data for '%s'") when a value is left.
+    // At exit: writes what was kept within the exit's wait for the lock (see
+    // platform::TRegistryAction); what another program's lock still keeps is
+    // written when the component goes. Raises nothing.
     void WritePendingAtExit();
+
+    // What keeps the store from being used fully, and what the user is told.
+    struct TStoreProblem {
+        platform::TStoreFault fault;
+        int errorCode;    // the system error number that goes with it
+        std::string text; // names the store's file and what is wrong with it
+    };
+    std::optional<TStoreProblem> StoreProblem() const;
+    // True when the store's values cannot be read at all (damaged, or not to
+    // be opened): nothing is written over it.
+    bool StoreUnreadable() const { return m_registry->StoreUnreadable(); }
+    // Opens the store again when its file was removed or replaced since it
+    // was opened; true when it did: the values written before are not in it.
+    bool RenewReplacedStore() { return m_registry->RenewReplacedStore(); }
+    // How often the store was opened again after it had been removed,
+    // replaced or unreadable.
+    int StoreRenewals() const { return m_registry->StoreRenewals(); }
 
 private:
     void OpenKey();
@@ -104,8 +125,9 @@ std::vector<std::string> DesignedLines(std::span<const TDesignedLine> design);
 
 // How the read of one line went: read (and applied), failed (no such line,
 // a missing value, one of another kind or not convertible), or not read at
-// all because another program held the store's lock.
-enum class TLineRead { Read, Failed, Busy };
+// all because another program held the store's lock (Busy) or the store
+// cannot be read (Unreadable: damaged, or not to be opened).
+enum class TLineRead { Read, Failed, Busy, Unreadable };
 
 // The tolerant read of one line: the value of line n goes to apply. A value
 // that is missing, of another kind or not convertible leaves the target as it
@@ -121,6 +143,8 @@ TLineRead ReadRegistryLine(TWinRegistry &registry, std::size_t n, Apply &&apply)
     } catch (const platform::ERegistryBusy &) {
         return TLineRead::Busy;
     } catch (const platform::ERegistryException &) {
+        if (registry.StoreUnreadable())
+            return TLineRead::Unreadable;
     } catch (const platform::EConvertError &) {
     }
     return TLineRead::Failed;

@@ -21,6 +21,12 @@ namespace platform {
 // The browser engine cannot run here; the message says why.
 MURALTO_EXCEPTION(EWebBrowserUnavailable, Exception, ERROR_INTERNAL_ERROR_CODE)
 
+// The texts of the view's own context menu (UTF-8; "&" marks a shortcut
+// letter). An empty text leaves the engine's own.
+struct TBrowserMenuTexts {
+    std::string back, forward, reload, copy, copyLink;
+};
+
 class IWebBrowser {
 public:
     virtual ~IWebBrowser() = default;
@@ -43,6 +49,8 @@ public:
     std::function<void(bool ok)> OnDocumentComplete;
     // The text the browser would show in a status bar (the hovered link).
     std::function<void(const std::string &text)> OnStatusTextChange;
+    // Asked each time the view's context menu opens, for the texts of its items.
+    std::function<TBrowserMenuTexts()> OnMenuTexts;
 };
 
 // Makes a browser whose view is a child of parent; raises EWebBrowserUnavailable.

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -43,13 +44,14 @@ protected:
 // own menu would also show a page's source, save it or open a link elsewhere.
 class TSingleView : public QWebEngineView {
 public:
-    using QWebEngineView::QWebEngineView;
+    TSingleView(QWidget *parent, const IWebBrowser &owner) : QWebEngineView(parent), m_owner(owner) {}
 
 protected:
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override { return this; }
 
     void contextMenuEvent(QContextMenuEvent *event) override {
         const QWebEngineContextMenuRequest *request = lastContextMenuRequest();
+        NameItems();
         auto *menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
@@ -64,6 +66,25 @@ protected:
             menu->addAction(pageAction(QWebEnginePage::CopyLinkToClipboard));
         menu->popup(event->globalPos());
     }
+
+private:
+    // The items in the program's words, where it gives them.
+    void NameItems() {
+        if (!m_owner.OnMenuTexts)
+            return;
+        const TBrowserMenuTexts texts = m_owner.OnMenuTexts();
+        const std::pair<QWebEnginePage::WebAction, const std::string *> items[] = {
+            {QWebEnginePage::Back, &texts.back},
+            {QWebEnginePage::Forward, &texts.forward},
+            {QWebEnginePage::Reload, &texts.reload},
+            {QWebEnginePage::Copy, &texts.copy},
+            {QWebEnginePage::CopyLinkToClipboard, &texts.copyLink}};
+        for (const auto &[action, text] : items)
+            if (!text->empty())
+                pageAction(action)->setText(QString::fromStdString(*text));
+    }
+
+    const IWebBrowser &m_owner;
 };
 
 // The engine (Qt WebEngine 6.4) writes a report when it starts, in the
@@ -102,7 +123,7 @@ public:
         QWebEngineProfile *profile = m_ownProfile ? m_ownProfile.data() : QWebEngineProfile::defaultProfile();
         QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                          [](QWebEngineDownloadRequest *download) { download->cancel(); });
-        m_view = new TSingleView(parent);
+        m_view = new TSingleView(parent, *this);
         m_view->setObjectName("BrowserView");
         m_view->setPage(new TGuardedPage(profile, m_view));
         QObject::connect(m_view, &QWebEngineView::loadStarted, m_view, [this] {

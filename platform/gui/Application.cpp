@@ -12,6 +12,12 @@
 #include <QThread>
 #include <QToolTip>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -19,6 +25,38 @@ TApplication *g_application = nullptr;
 }
 
 TApplication *Application() { return g_application; }
+
+// A thread that ends the process when it is not stopped in time: the last
+// resort of an end by the system, once the program's own shutdown has run.
+class TApplication::TEndBackstop {
+public:
+    explicit TEndBackstop(int ms) : m_thread([this, ms] { Wait(ms); }) {}
+    ~TEndBackstop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    TEndBackstop(const TEndBackstop &) = delete;
+    TEndBackstop &operator=(const TEndBackstop &) = delete;
+
+private:
+    void Wait(int ms) {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopped; }))
+            return;
+        static const char text[] = "the program did not end in time after its shutdown; it ends now\n";
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text, sizeof text - 1);
+        _exit(1);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopped = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
     g_application = this;
@@ -44,6 +82,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
 }
 
 TApplication::~TApplication() {
+    DisarmEndBackstop();
     m_signals.reset();
     if (g_application == this)
         g_application = nullptr;
@@ -52,17 +91,54 @@ TApplication::~TApplication() {
 void TApplication::SetOnEndRequest(std::function<void()> handler) { m_onEndRequest = std::move(handler); }
 
 void TApplication::RequestEnd() {
-    // A box waiting for its answer would hold the end up: each is closed as
-    // its close box would, and returns unanswered to the code that showed it.
+    // Nobody may be there to answer a box now: none is shown from here on,
+    // and a box waiting for its answer would hold the end up.
+    m_endingBySystem = true;
+    WithholdBoxes(true);
+    CloseModalBoxes();
+    if (m_onEndRequest)
+        Guarded(this, m_onEndRequest);
+    else
+        Terminate();
+    // The shutdown has run; whatever a handler further up still waits for
+    // (a peer that never answers, a nested loop) cannot keep the process.
+    if (m_running)
+        ArmEndBackstop();
+}
+
+void TApplication::CloseModalBoxes() {
     for (int i = 0; i < 32; ++i) {
         QWidget *modal = activeModalWidget();
         if (!modal || !modal->close())
             break;
     }
-    if (m_onEndRequest)
-        Guarded(this, m_onEndRequest);
-    else
-        Terminate();
+}
+
+void TApplication::ArmEndBackstop() {
+    if (!m_backstop)
+        m_backstop = std::make_unique<TEndBackstop>(kEndBackstopMs);
+}
+
+void TApplication::DisarmEndBackstop() { m_backstop.reset(); }
+
+void TApplication::ClearTerminated() {
+    m_terminated = false;
+    m_endingBySystem = false;
+    m_sessionEnding = false;
+    WithholdBoxes(false);
+    DisarmEndBackstop();
+}
+
+bool TApplication::event(QEvent *event) {
+    // At the end of the session the session manager has the program quit.
+    // Qt would first close every window, which the windows may refuse (the
+    // agent's close box only hides it): the program ends as the system
+    // asks instead, whatever windows are shown.
+    if (event->type() == QEvent::Quit && m_running) {
+        RequestEnd();
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 bool TApplication::CommitData(const std::function<bool()> &mayAsk) {
@@ -87,6 +163,7 @@ int TApplication::Run() {
     m_running = true;
     const int result = exec();
     m_running = false;
+    DisarmEndBackstop();
     return result;
 }
 

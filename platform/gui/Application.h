@@ -42,16 +42,21 @@ public:
     // shown before that are real boxes that wait for their answer.
     void Terminate();
     bool Terminated() const { return m_terminated; }
-    // Lets the loop run again after a Terminate (tests run many windows in one process).
-    void ClearTerminated() { m_terminated = false; }
+    // Lets the loop run again after a Terminate or an end by the system, and
+    // shows boxes again (tests run many windows in one process).
+    void ClearTerminated();
     void ProcessMessages();
 
-    // The system asks the program to end: SIGTERM or SIGHUP, caught from the
-    // application's creation to its end, or the end of the desktop session
-    // (when it ends the loop after committing the data; the handler does
-    // nothing once the program has closed). The handler runs on the main thread, from the loop, after
+    // The system asks the program to end: SIGTERM, SIGHUP or SIGINT, caught
+    // from the application's creation to its end, or the end of the desktop
+    // session (the session manager's request to quit, or the end of the loop
+    // after committing the data; the handler does nothing once the program
+    // has closed). The handler runs on the main thread, from the loop, after
     // the modal boxes open at that moment were closed unanswered; it ends the
     // program through its normal shutdown. Without a handler the loop ends.
+    // From then on no message box is shown (see WithholdBoxes), and a loop
+    // that has not ended a few seconds after the handler returned (a handler
+    // further up still waiting for something) is ended with the process.
     void SetOnEndRequest(std::function<void()> handler);
     // The desktop session is about to end and asks the program to save its
     // data. mayAsk asks the session whether the user may be asked now (call
@@ -61,6 +66,13 @@ public:
     void SetOnCommitData(CommitDataHandler handler) { m_onCommitData = std::move(handler); }
     // What the signal hand-over and the end of the session call.
     void RequestEnd();
+    // The system asked the program to end (RequestEnd ran).
+    bool EndingBySystem() const { return m_endingBySystem; }
+    // Closes the modal boxes and dialogs open now, innermost first, as their
+    // close boxes would: each returns unanswered to the code that showed it.
+    void CloseModalBoxes();
+    // How long the loop may go on after the end handler returned.
+    static constexpr int kEndBackstopMs = 5000;
     bool CommitData(const std::function<bool()> &mayAsk);
 
     // Hands an exception to the exception event (EAbort is silent).
@@ -68,7 +80,16 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+protected:
+    // The session manager's request to quit is an end request.
+    bool event(QEvent *event) override;
+
 private:
+    // Ends the process once the loop has gone on for kEndBackstopMs after an
+    // end by the system; stopped when the loop ends.
+    void ArmEndBackstop();
+    void DisarmEndBackstop();
+
     std::string m_title;
     std::string m_helpFile;
     int m_hintHidePause = 2500;
@@ -80,6 +101,9 @@ private:
     CommitDataHandler m_onCommitData;
     std::unique_ptr<TTerminationSignals> m_signals;
     bool m_sessionEnding = false; // the session's end was let go on
+    bool m_endingBySystem = false;
+    class TEndBackstop;
+    std::unique_ptr<TEndBackstop> m_backstop;
 };
 
 // The application object of the running program, or null.

@@ -1,8 +1,10 @@
 #include "platform/gui/CheckListBox.h"
 
+#include "platform/gui/FixedColours.h"
 #include "platform/gui/VirtualKey.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -14,16 +16,22 @@ namespace {
 
 // Alphabetical order of the user's language, letter case ignored, as the
 // platform's sorted list boxes compare.
+QCollator MakeCollator() {
+    // The C locale compares code points, which puts "á" after "z".
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator c(locale);
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+}
+
+// The window thread's collator.
 const QCollator &Collator() {
-    static const QCollator collator = [] {
-        // The C locale compares code points, which puts "á" after "z".
-        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
-        QCollator c(locale);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
+    static const QCollator collator = MakeCollator();
     return collator;
 }
+
+// Items laid out at a time: a few milliseconds of work.
+constexpr int kLayoutBatch = 500;
 
 int CompareText(const QString &a, const QString &b) { return Collator().compare(a, b); }
 
@@ -33,6 +41,10 @@ bool SameText(const QString &a, const QString &b) { return QString::compare(a, b
 
 TCheckListBox::TCheckListBox(QWidget *parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Laid out in one pass, each item's size measured, a list of a few
+    // hundred thousand items would hold the window for seconds.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLayoutBatch);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem *) {
         if (m_quiet == 0)
             emit ClickCheck();
@@ -85,14 +97,59 @@ int TCheckListBox::Add(const std::string &text) {
 }
 
 void TCheckListBox::AddAll(const std::vector<std::pair<std::string, bool>> &items) {
-    ++m_quiet;
+    AddPrepared(PrepareItems(items, false));
+}
+
+TCheckListBox::TPreparedItems TCheckListBox::PrepareItems(const std::vector<std::pair<std::string, bool>> &items,
+                                                          bool sorted) {
+    TPreparedItems prepared;
+    prepared.items.reserve(items.size());
     for (const auto &[text, checked] : items)
-        addItem(NewItem(QString::fromStdString(text), checked));
+        prepared.items.emplace_back(QString::fromStdString(text), checked);
+    if (sorted) {
+        // A collator of this thread's own; each text's sort key is made once.
+        const QCollator collator = MakeCollator();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(prepared.items.size());
+        for (const auto &item : prepared.items)
+            keys.push_back(collator.sortKey(item.first));
+        prepared.sortedOrder.resize(prepared.items.size());
+        for (std::size_t i = 0; i < prepared.sortedOrder.size(); ++i)
+            prepared.sortedOrder[i] = i;
+        std::stable_sort(prepared.sortedOrder.begin(), prepared.sortedOrder.end(),
+                         [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+    }
+    return prepared;
+}
+
+bool TCheckListBox::AddPrepared(const TPreparedItems &prepared, const std::function<void()> &between,
+                                std::chrono::milliseconds slice) {
+    // Into an empty sorted list the items go in their sorted order at once.
+    const bool inSortedOrder = m_sorted && count() == 0 && !prepared.sortedOrder.empty();
+    const std::size_t n = prepared.items.size();
+    int expected = count();
+    QElapsedTimer clock;
+    clock.start();
+    ++m_quiet;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto &[text, checked] = prepared.items[inSortedOrder ? prepared.sortedOrder[k] : k];
+        addItem(NewItem(text, checked));
+        ++expected;
+        if (between && k + 1 < n && clock.elapsed() >= slice.count()) {
+            --m_quiet;
+            between();
+            if (count() != expected)
+                return false;
+            ++m_quiet;
+            clock.restart();
+        }
+    }
     --m_quiet;
     // The items already in are in order and sort before the new ones equal to
     // them, as each Add would have placed it.
-    if (m_sorted)
+    if (m_sorted && !inSortedOrder)
         SortItems();
+    return true;
 }
 
 void TCheckListBox::Delete(int index) {
@@ -186,15 +243,25 @@ void TCheckListBox::SortItems() {
 }
 
 void TCheckListBox::SetColor(std::uint32_t color) {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-    setPalette(p);
+    // The text and the check marks are drawn in the text colour, which goes
+    // with the fixed background rather than with the desktop's scheme.
+    FixBaseColours(*this, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+}
+
+void TCheckListBox::keyPressEvent(QKeyEvent *event) {
+    m_ownKeys.Pressed(*event);
+    QListWidget::keyPressEvent(event);
 }
 
 void TCheckListBox::keyReleaseEvent(QKeyEvent *event) {
     QListWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
+    if (m_ownKeys.Released(*event))
         emit KeyUp(VirtualKeyFromQt(event->key()));
+}
+
+void TCheckListBox::focusOutEvent(QFocusEvent *event) {
+    m_ownKeys.Clear();
+    QListWidget::focusOutEvent(event);
 }
 
 } // namespace platform

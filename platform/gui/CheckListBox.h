@@ -2,11 +2,18 @@
 // A list box whose items carry a check mark: items by index, the selected
 // item, an optional sorted mode (letter case ignored) in which added items
 // take their sorted place, and the events of a check-mark click and of a
-// released key (as a virtual key code).
+// released key (as a virtual key code). The list lays its items out a batch
+// at a time, between which the window handles its events, so a list of
+// hundreds of thousands of items never holds the window for long.
+
+#include "platform/gui/OwnKeys.h"
 
 #include <QListWidget>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +38,23 @@ public:
     // would, at the cost of one sort of the list rather than one search and
     // insertion per item.
     void AddAll(const std::vector<std::pair<std::string, bool>> &items);
+
+    // Items (text, checked) made ready for AddPrepared on any thread, with
+    // the order a sorted list gives them when sorted is set: the slow part of
+    // a large addition, done away from the window.
+    struct TPreparedItems {
+        std::vector<std::pair<QString, bool>> items;
+        // The indexes of items in sorted order; empty when not sorted.
+        std::vector<std::size_t> sortedOrder;
+    };
+    static TPreparedItems PrepareItems(const std::vector<std::pair<std::string, bool>> &items, bool sorted);
+    // Adds prepared items as AddAll does. Whenever adding has taken a slice
+    // of time, between() runs (it may handle the window's events) before the
+    // next slice. When the list was changed meanwhile by anything else, the
+    // adding stops there and the result is false.
+    static constexpr std::chrono::milliseconds AddSlice{20};
+    bool AddPrepared(const TPreparedItems &prepared, const std::function<void()> &between = {},
+                     std::chrono::milliseconds slice = AddSlice);
     void Delete(int index);
     void Clear();
     // Exchanges text and check mark of two items; the selection stays where it is.
@@ -49,19 +73,23 @@ public:
     void SetSorted(bool sorted);
 
     // The background colour as 0x00BBGGRR: blue in the high byte, red in the
-    // low one.
+    // low one. The text takes the colour that reads on it.
     void SetColor(std::uint32_t color);
 
 signals:
     // The user toggled a check mark (by mouse or by the space bar).
     void ClickCheck();
-    // A key was released; the code is a virtual key (VirtualKey.h).
+    // A key was released whose press went to the list too; the code is a
+    // virtual key (VirtualKey.h).
     void KeyUp(int key);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    TOwnKeys m_ownKeys;
     QListWidgetItem *NewItem(const QString &text, bool checked) const;
     // Sorts the items (stable, so equal texts keep their order); the selected
     // item stays selected.

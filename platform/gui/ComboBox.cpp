@@ -1,8 +1,10 @@
 #include "platform/gui/ComboBox.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace platform {
 
@@ -51,6 +53,31 @@ void TComboBox::hidePopup() {
             if (m_onCloseUp)
                 m_onCloseUp();
         });
+}
+
+void TComboBox::keyPressEvent(QKeyEvent *event) {
+    // The keys by which a closed combo box steps to another entry. Alt+Down
+    // (and F4) still opens the list, and Ctrl with an arrow goes to the edit
+    // field's completion; Home and End move the edit field's cursor.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    bool steps = false;
+    switch (event->key()) {
+    case Qt::Key_Up: steps = !(modifiers & Qt::ControlModifier); break;
+    case Qt::Key_Down: steps = !(modifiers & (Qt::AltModifier | Qt::ControlModifier)); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: steps = true; break;
+    default: break;
+    }
+    if (steps) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TComboBox::wheelEvent(QWheelEvent *event) {
+    // Left to the window around the combo box, as over any other field.
+    event->ignore();
 }
 
 } // namespace platform

@@ -2,7 +2,10 @@
 // A combo box with an edit field whose list reports when it closes (its
 // close-up), and which entry, if any, the user chose in that
 // opening of the list. Typed text never becomes an entry of the list: the
-// entries are only those the program adds.
+// entries are only those the program adds. Only a choice in the opened list
+// changes the entry: the arrow and page keys and the mouse wheel, which step
+// through the entries of a closed combo box, leave the entry and its text as
+// they are.
 
 #include <QComboBox>
 
@@ -34,6 +37,10 @@ public:
 
     void showPopup() override;
     void hidePopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     std::function<void()> m_onCloseUp;

@@ -51,10 +51,20 @@ void TFileListBox::SetItemIndex(int index) {
         selectionModel()->clear();
 }
 
+void TFileListBox::keyPressEvent(QKeyEvent *event) {
+    m_ownKeys.Pressed(*event);
+    QListWidget::keyPressEvent(event);
+}
+
 void TFileListBox::keyReleaseEvent(QKeyEvent *event) {
     QListWidget::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
+    if (m_ownKeys.Released(*event))
         emit KeyUp(VirtualKeyFromQt(event->key()));
+}
+
+void TFileListBox::focusOutEvent(QFocusEvent *event) {
+    m_ownKeys.Clear();
+    QListWidget::focusOutEvent(event);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // folder changes.
 
 #include "platform/FileMask.h"
+#include "platform/gui/OwnKeys.h"
 
 #include <QListWidget>
 
@@ -30,13 +31,17 @@ public:
     void SetItemIndex(int index);
 
 signals:
-    // A key was released; the code is a virtual key (VirtualKey.h).
+    // A key was released whose press went to the list too; the code is a
+    // virtual key (VirtualKey.h).
     void KeyUp(int key);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    TOwnKeys m_ownKeys;
     std::string m_directory;
     TFileMask m_mask;
 };

@@ -1,12 +1,19 @@
 #include "platform/gui/QtDialogs.h"
 
 #include "platform/gui/Application.h"
+#include "platform/gui/EventTap.h"
 #include "platform/gui/PlainText.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -76,9 +83,15 @@ public:
     }
 
     std::optional<std::string> OpenFileName(const FileDialogOptions &o) override {
-        const QString name = QFileDialog::getOpenFileName(
-            QApplication::activeWindow(), QString::fromStdString(o.title),
-            QString::fromStdString(o.initialDir.empty() ? o.fileName : o.initialDir), ToQtFilter(o.filter));
+        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(o.title),
+                           QString::fromStdString(o.initialDir.empty() ? o.fileName : o.initialDir),
+                           ToQtFilter(o.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        KeepFileDialogColumnsWhole(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString name = dialog.selectedFiles().first();
         if (name.isEmpty())
             return std::nullopt;
         return name.toStdString();
@@ -88,6 +101,7 @@ public:
         QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(o.title),
                            QString::fromStdString(o.initialDir), ToQtFilter(o.filter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        KeepFileDialogColumnsWhole(dialog);
         dialog.setDefaultSuffix(QString::fromStdString(o.defaultExt));
         if (!o.fileName.empty())
             dialog.selectFile(QString::fromStdString(o.fileName));
@@ -102,5 +116,33 @@ public:
 } // namespace
 
 std::shared_ptr<DialogProvider> CreateQtDialogs() { return std::make_shared<QtDialogs>(); }
+
+void KeepFileDialogColumnsWhole(QFileDialog &dialog) {
+    // Done when the dialog shows: before, a desktop's own dialog may stand in
+    // for Qt's (then there is no list), and the list has no width yet.
+    TapEvents(&dialog, {QEvent::Show}, [&dialog](QObject *, QEvent *) {
+        auto *view = dialog.findChild<QTreeView *>("treeView");
+        if (!view)
+            return false;
+        if (QLayout *layout = dialog.layout())
+            layout->activate();
+        QHeaderView *header = view->header();
+        int total = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            if (i > 0 && header->sectionSize(i) < header->sectionSizeHint(i))
+                header->resizeSection(i, header->sectionSizeHint(i));
+            total += header->sectionSize(i);
+        }
+        const int missing = total - view->viewport()->width();
+        if (missing > 0) {
+            const QScreen *screen = dialog.screen();
+            const int room = screen ? screen->availableGeometry().width() - dialog.frameGeometry().width() : missing;
+            dialog.resize(dialog.width() + std::clamp(missing, 0, std::max(room, 0)), dialog.height());
+        }
+        return false;
+    });
+}
 
 } // namespace platform

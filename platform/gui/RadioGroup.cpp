@@ -35,6 +35,7 @@ void TRadioGroup::ClearItems() {
     for (auto *button : m_buttons)
         delete button;
     m_buttons.clear();
+    updateGeometry();
 }
 
 void TRadioGroup::PlaceInTabOrder(QRadioButton *button) {
@@ -115,6 +116,7 @@ void TRadioGroup::AddItem(const QString &text) {
     button->show();
     Arrange();
     UpdateTabStop();
+    updateGeometry();
 }
 
 int TRadioGroup::ItemIndex() const {
@@ -130,19 +132,61 @@ void TRadioGroup::SetItemIndex(int index) {
     UpdateTabStop();
 }
 
+bool TRadioGroup::event(QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        Arrange();
+    }
+    return QGroupBox::event(event);
+}
+
 void TRadioGroup::resizeEvent(QResizeEvent *event) {
     QGroupBox::resizeEvent(event);
     Arrange();
 }
 
+int TRadioGroup::TitleHeight() const { return std::max(kTitleHeight, fontMetrics().height() + 4); }
+
+int TRadioGroup::LineHeight() const {
+    int line = 0;
+    for (const auto *button : m_buttons)
+        line = std::max(line, button->sizeHint().height());
+    for (const PlacedChild &placed : m_placed)
+        line = std::max(line, placed.child->sizeHint().height());
+    return line;
+}
+
+QSize TRadioGroup::sizeHint() const {
+    int width = QGroupBox::minimumSizeHint().width();
+    for (const auto *button : m_buttons)
+        width = std::max(width, button->sizeHint().width() + 2 * kLeftMargin);
+    return QSize(width, TitleHeight() + static_cast<int>(m_buttons.size()) * LineHeight() + kBottomMargin);
+}
+
+QSize TRadioGroup::minimumSizeHint() const { return sizeHint(); }
+
+void TRadioGroup::PlaceOnItem(QWidget *child, int index, int left) {
+    m_placed.push_back({child, index, left});
+    Arrange();
+    updateGeometry();
+}
+
 void TRadioGroup::Arrange() {
     if (m_buttons.empty())
         return;
-    const int room = height() - kTitleHeight - kBottomMargin;
+    const int room = height() - TitleHeight() - kBottomMargin;
     const int step = room / static_cast<int>(m_buttons.size());
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setGeometry(kLeftMargin, kTitleHeight + static_cast<int>(i) * step, width() - 2 * kLeftMargin,
+        m_buttons[i]->setGeometry(kLeftMargin, TitleHeight() + static_cast<int>(i) * step, width() - 2 * kLeftMargin,
                                   step);
+    for (const PlacedChild &placed : m_placed) {
+        if (placed.index < 0 || placed.index >= Count())
+            continue;
+        const QRect line = Button(placed.index)->geometry();
+        const int height = std::min(placed.child->sizeHint().height(), std::max(line.height(), 1));
+        placed.child->setGeometry(placed.left, line.top() + (line.height() - height) / 2,
+                                  std::max(placed.child->width(), placed.child->sizeHint().width()), height);
+    }
 }
 
 } // namespace platform

@@ -36,11 +36,22 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
 
+    // Keeps a child widget on the line of an item, left pixels from the
+    // group's left edge (in the room its text leaves): it follows the item
+    // when the group's size changes, and the lines are tall enough for it.
+    void PlaceOnItem(QWidget *child, int index, int left);
+
+    // Room for the title and every item at the present font.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The user selected an item.
     void Click();
 
 protected:
+    // A longer text of an item or a larger font asks for more room.
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -56,7 +67,16 @@ private:
     // control before the group.
     void PlaceInTabOrder(QRadioButton *button);
 
+    int TitleHeight() const;
+    int LineHeight() const;
+
     std::vector<QRadioButton *> m_buttons;
+    struct PlacedChild {
+        QWidget *child;
+        int index;
+        int left;
+    };
+    std::vector<PlacedChild> m_placed;
 };
 
 } // namespace platform

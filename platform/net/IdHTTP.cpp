@@ -138,10 +138,19 @@ struct TIdHTTP::Transfer {
     bool finalHeaders = false;
     std::string finalStatusLine;
     std::int64_t expected = 0;
-    std::string body;
+    std::vector<std::uint8_t> body;
     std::int64_t received = 0;
     bool tooLarge = false;
     bool refusedAnyAddress = false;
+
+    // Bytes taken since the events were last processed. Once a slice is in,
+    // betweenSlices reports the work and processes the events right there:
+    // a fast reply fills libcurl's read buffer (up to 10 MiB) many times
+    // over within one call into it, and pausing the transfer would have
+    // libcurl copy what it already holds at every slice. False ends the
+    // transfer (a disconnect, the client gone, a handler's error).
+    std::int64_t slice = 0;
+    std::function<bool()> betweenSlices;
 
     ~Transfer() {
         if (multi && easy)
@@ -200,8 +209,22 @@ struct TIdHTTP::Transfer {
             t.tooLarge = true;
             return 0; // fails the transfer
         }
-        t.body.append(data, n);
+        // Room for the whole of a large reply at once, so it is never copied
+        // to grow (its pages are taken only as it comes in).
+        if (t.body.size() + n > t.body.capacity()) {
+            if (t.expected > 0 && t.expected <= t.maxSize)
+                t.body.reserve(static_cast<std::size_t>(t.expected));
+            else if (t.received + static_cast<std::int64_t>(n) > kTransferSliceBytes)
+                t.body.reserve(static_cast<std::size_t>(t.maxSize));
+        }
+        t.body.insert(t.body.end(), data, data + n);
         t.received += static_cast<std::int64_t>(n);
+        t.slice += static_cast<std::int64_t>(n);
+        if (t.slice >= kTransferSliceBytes && t.betweenSlices) {
+            t.slice = 0;
+            if (!t.betweenSlices())
+                return 0; // fails the transfer
+        }
         return n;
     }
 
@@ -239,11 +262,14 @@ void TIdHTTP::Connect() {
 }
 
 void TIdHTTP::Get(const std::string &url, TMemoryStream &dest) {
-    const std::string body = Perform(Absolute(url), false);
-    dest.Write(body.data(), body.size());
+    // A large picture is handed over, not copied, on the windows' thread.
+    dest.Write(Perform(Absolute(url), false));
 }
 
-std::string TIdHTTP::Get(const std::string &url) { return Perform(Absolute(url), false); }
+std::string TIdHTTP::Get(const std::string &url) {
+    const std::vector<std::uint8_t> body = Perform(Absolute(url), false);
+    return std::string(body.begin(), body.end());
+}
 
 std::string TIdHTTP::Absolute(const std::string &url) const {
     CheckText("URL", url, false);
@@ -268,7 +294,7 @@ std::string TIdHTTP::Absolute(const std::string &url) const {
     return encoded;
 }
 
-std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
+std::vector<std::uint8_t> TIdHTTP::Perform(const std::string &url, bool connectOnly) {
     if (m_transferDepth > 0)
         throw EIdClientBusy("The HTTP client is busy with another transfer.");
 
@@ -398,10 +424,45 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
         }
     };
 
+    // The work events so far: the begin once the final reply's headers are
+    // in, then the count whenever it grew.
+    auto reportWork = [&] {
+        if (t.finalHeaders && !begun) {
+            begun = true;
+            m_responseText = t.finalStatusLine;
+            m_responseCode = StatusOf(t.finalStatusLine);
+            if (auto handler = m_onWorkBegin)
+                handler(*this, TWorkMode::wmRead, t.expected);
+            checkAbort();
+        }
+        if (begun && t.received != reported) {
+            reported = t.received;
+            if (auto handler = m_onWork)
+                handler(*this, TWorkMode::wmRead, reported);
+            checkAbort();
+        }
+    };
+    // Nothing may be raised through libcurl: what is raised between two
+    // slices ends the transfer and is raised once libcurl has returned.
+    std::exception_ptr sliceFailure;
+    t.betweenSlices = [&] {
+        try {
+            reportWork();
+            ProcessPendingEvents();
+            checkAbort();
+            return true;
+        } catch (...) {
+            sliceFailure = std::current_exception();
+            return false;
+        }
+    };
+
     try {
         for (;;) {
             int running = 0;
             curl_multi_perform(t.multi, &running);
+            if (sliceFailure)
+                std::rethrow_exception(sliceFailure);
             bool done = false;
             int queued = 0;
             while (CURLMsg *msg = curl_multi_info_read(t.multi, &queued)) {
@@ -410,22 +471,10 @@ std::string TIdHTTP::Perform(const std::string &url, bool connectOnly) {
                     result = msg->data.result;
                 }
             }
-            if (t.finalHeaders && !begun) {
-                begun = true;
-                m_responseText = t.finalStatusLine;
-                m_responseCode = StatusOf(t.finalStatusLine);
-                if (auto handler = m_onWorkBegin)
-                    handler(*this, TWorkMode::wmRead, t.expected);
-                checkAbort();
-            }
-            if (begun && t.received != reported) {
-                reported = t.received;
-                if (auto handler = m_onWork)
-                    handler(*this, TWorkMode::wmRead, reported);
-                checkAbort();
-            }
+            reportWork();
             if (done)
                 break;
+            t.slice = 0;
             curl_multi_poll(t.multi, nullptr, 0, kEventPumpIntervalMs, nullptr);
             ProcessPendingEvents();
             checkAbort();

@@ -26,9 +26,15 @@
 //    that transfer fail with `EIdClosedSocket` when control returns to it.
 //  * Transfers block the caller but process the main thread's events at least
 //    every kEventPumpIntervalMs, so windows stay alive and handlers can run.
+//    A reply that comes in faster is taken in slices of at most
+//    kTransferSliceBytes (whatever the receive buffer), with its work event
+//    and the events processed between any two of them.
 //    A second Get or Connect of the same client while one of its transfers is
 //    suspended further down the stack raises `EIdClientBusy`.
-//  * Work events of each transfer, on the calling thread, outside libcurl:
+//  * Work events of each transfer, on the calling thread (between slices
+//    from within libcurl's hand-over of the data, where nothing is raised
+//    through it: what a handler raises there ends the transfer and is raised
+//    once libcurl has returned):
 //    OnWorkBegin(expected size, 0 when unknown) once the final reply's headers
 //    are in, OnWork(bytes so far) as the body arrives, OnWorkEnd (always after
 //    a begin, also when the transfer then fails). `ResponseCode()` holds the
@@ -66,6 +72,10 @@
 namespace platform {
 
 enum class TWorkMode { wmRead, wmWrite };
+
+// The most reply data a transfer takes in between two rounds of the main
+// thread's events.
+constexpr std::int64_t kTransferSliceBytes = 1024 * 1024;
 enum class TIdHTTPProtocolVersion { pv1_0, pv1_1 };
 
 // The user agent a reset request carries.
@@ -188,7 +198,7 @@ private:
     struct Transfer;
     friend struct Transfer;
 
-    std::string Perform(const std::string &url, bool connectOnly);
+    std::vector<std::uint8_t> Perform(const std::string &url, bool connectOnly);
     std::string Absolute(const std::string &url) const;
 
     std::string m_host;

@@ -5,11 +5,15 @@
 #include "platform/LastError.h"
 #include "platform/MemoryStream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -33,6 +37,20 @@ constexpr std::int64_t kPumpIntervalNs = 100'000'000;
 std::atomic<unsigned> g_cancelGeneration{0};
 
 std::atomic<bool> g_eventsEveryStep{false};
+
+// The tests' look at the decodes under way.
+std::mutex g_progressHookMutex;
+std::shared_ptr<const std::function<void()>> g_progressHook;
+
+void CallProgressHook() {
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        const std::lock_guard<std::mutex> lock(g_progressHookMutex);
+        hook = g_progressHook;
+    }
+    if (hook && *hook)
+        (*hook)();
+}
 
 std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -88,6 +106,7 @@ void ProgressMonitor(j_common_ptr cinfo) {
     auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxScans)
         FailWith(cinfo, "Too many scans in a progressive JPEG picture");
+    CallProgressHook();
     auto *ctx = reinterpret_cast<Context *>(cinfo->client_data);
     const std::int64_t now = NowNs();
     if (now - ctx->lastPumpNs >= kPumpIntervalNs || g_eventsEveryStep.load()) {
@@ -100,8 +119,11 @@ void ProgressMonitor(j_common_ptr cinfo) {
     }
 }
 
-// Stage 1: read the header and choose the output colours.
-bool ReadHeader(Context &ctx, const std::uint8_t *data, std::size_t size) {
+// Stage 1: read the header and choose the output colours and the scale: the
+// full size when cover is 0 x 0, else the smallest of libjpeg's scales (1/8
+// to 8/8, which it reaches by leaving out coefficients of each block rather
+// than by decoding and shrinking) at which the picture still covers it.
+bool ReadHeader(Context &ctx, const std::uint8_t *data, std::size_t size, int coverWidth, int coverHeight) {
     if (setjmp(ctx.jump))
         return false;
     ctx.cinfo.err = jpeg_std_error(&ctx.err);
@@ -122,6 +144,17 @@ bool ReadHeader(Context &ctx, const std::uint8_t *data, std::size_t size) {
     case JCS_YCCK: ctx.cinfo.out_color_space = JCS_CMYK; break;
     default: FailWith(reinterpret_cast<j_common_ptr>(&ctx.cinfo), "Unsupported JPEG colour space");
     }
+    if (coverWidth > 0 || coverHeight > 0) {
+        ctx.cinfo.scale_denom = 8;
+        for (unsigned num = 1; num <= 8; ++num) {
+            ctx.cinfo.scale_num = num;
+            jpeg_calc_output_dimensions(&ctx.cinfo);
+            if (ctx.cinfo.output_width >= static_cast<JDIMENSION>(coverWidth) &&
+                ctx.cinfo.output_height >= static_cast<JDIMENSION>(coverHeight))
+                break;
+        }
+    }
+    jpeg_calc_output_dimensions(&ctx.cinfo);
     return true;
 }
 
@@ -183,15 +216,9 @@ struct ContextGuard {
     throw EJPEG(std::string("JPEG error: ") + ctx.message);
 }
 
-} // namespace
-
-void CancelPictureDecoding() noexcept { ++g_cancelGeneration; }
-
-unsigned PictureDecodingCancels() noexcept { return g_cancelGeneration.load(); }
-
-void SetDecodeEventsEveryStepForTesting(bool everyStep) noexcept { g_eventsEveryStep = everyStep; }
-
-void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
+// Decodes at the scale ReadHeader chooses for cover.
+void Decode(const std::uint8_t *data, std::size_t size, int coverWidth, int coverHeight, TBitmap &out, int *fullWidth,
+            int *fullHeight) {
     if (size == 0)
         throw EJPEG("JPEG error: the picture is empty");
     Context ctx;
@@ -199,18 +226,59 @@ void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
     ctx.generation = g_cancelGeneration.load();
     ctx.lastPumpNs = NowNs();
     ContextGuard guard{ctx};
-    if (!ReadHeader(ctx, data, size))
+    if (!ReadHeader(ctx, data, size, coverWidth, coverHeight))
         RaiseJPEG(ctx);
+    // The limits hold for the picture, whatever size it is decoded at.
     CheckPictureSize(ctx.cinfo.image_width, ctx.cinfo.image_height);
     TBitmap picture;
-    picture.SetSize(static_cast<int>(ctx.cinfo.image_width), static_cast<int>(ctx.cinfo.image_height));
+    picture.SetSize(static_cast<int>(ctx.cinfo.output_width), static_cast<int>(ctx.cinfo.output_height));
     std::vector<std::uint8_t> cmykRow;
     if (ctx.cinfo.out_color_space == JCS_CMYK)
-        cmykRow.resize(static_cast<std::size_t>(ctx.cinfo.image_width) * 4);
+        cmykRow.resize(static_cast<std::size_t>(ctx.cinfo.output_width) * 4);
     if (!ReadPixels(ctx, picture, cmykRow.data()))
         RaiseJPEG(ctx);
+    if (fullWidth)
+        *fullWidth = static_cast<int>(ctx.cinfo.image_width);
+    if (fullHeight)
+        *fullHeight = static_cast<int>(ctx.cinfo.image_height);
     out = std::move(picture);
 }
+
+} // namespace
+
+void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
+    Decode(data, size, 0, 0, out, nullptr, nullptr);
+}
+
+void ReadJPEGSize(const std::uint8_t *data, std::size_t size, int &width, int &height) {
+    if (size == 0)
+        throw EJPEG("JPEG error: the picture is empty");
+    Context ctx;
+    std::memset(&ctx, 0, sizeof ctx);
+    ctx.generation = g_cancelGeneration.load();
+    ctx.lastPumpNs = NowNs();
+    ContextGuard guard{ctx};
+    if (!ReadHeader(ctx, data, size, 0, 0))
+        RaiseJPEG(ctx);
+    width = static_cast<int>(ctx.cinfo.image_width);
+    height = static_cast<int>(ctx.cinfo.image_height);
+}
+
+void DecodeJPEGToCover(const std::uint8_t *data, std::size_t size, int width, int height, TBitmap &out, int &fullWidth,
+                       int &fullHeight) {
+    Decode(data, size, std::max(width, 1), std::max(height, 1), out, &fullWidth, &fullHeight);
+}
+
+void SetJPEGProgressHookForTesting(std::function<void()> hook) {
+    const std::lock_guard<std::mutex> lock(g_progressHookMutex);
+    g_progressHook = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
+void CancelPictureDecoding() noexcept { ++g_cancelGeneration; }
+
+unsigned PictureDecodingCancels() noexcept { return g_cancelGeneration.load(); }
+
+void SetDecodeEventsEveryStepForTesting(bool everyStep) noexcept { g_eventsEveryStep = everyStep; }
 
 void TJPEGImage::LoadFromMemory(const std::uint8_t *data, std::size_t size) { DecodeJPEG(data, size, m_bitmap); }
 

@@ -9,6 +9,7 @@
 #include "platform/picture/Bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -42,6 +43,19 @@ private:
 // the windows stay alive and a cancel can be clicked.
 void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out);
 
+// The picture's size as the header of JPEG data gives it; EJPEG when the
+// header cannot be read.
+void ReadJPEGSize(const std::uint8_t *data, std::size_t size, int &width, int &height);
+
+// Decodes JPEG data at the smallest of libjpeg's scales (1/8, 2/8 .. 8/8 of
+// each side) at which the decoded picture still covers width x height
+// pixels, at full size when the picture is smaller: the picture a window
+// shows in that area, without the time and memory of its full size. Gives
+// the picture's full size as well. Errors and limits as DecodeJPEG (the size
+// limits hold for the full size).
+void DecodeJPEGToCover(const std::uint8_t *data, std::size_t size, int width, int height, TBitmap &out, int &fullWidth,
+                       int &fullHeight);
+
 // Ends every decode under way with the silent EAbort (the progress window's
 // cancel button); decodes started later are not affected.
 void CancelPictureDecoding() noexcept;
@@ -52,5 +66,9 @@ unsigned PictureDecodingCancels() noexcept;
 // Tests: pending events are processed at every step of a decode, however
 // fast the decode goes; false restores the 100 ms interval.
 void SetDecodeEventsEveryStepForTesting(bool everyStep) noexcept;
+
+// Tests: called on the decoding thread as each decode makes progress (empty
+// removes it).
+void SetJPEGProgressHookForTesting(std::function<void()> hook);
 
 } // namespace platform

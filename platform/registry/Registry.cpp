@@ -103,20 +103,70 @@ bool TRegistry::OpenKey(const std::string &key, bool canCreate) {
         // Reads of this key now fail as busy, writes are kept for later.
         m_lockedKey = full;
         return false;
-    } catch (const ERegistryException &) {
-        m_store.reset();
+    } catch (const ERegistryException &e) {
+        NoteFailure(e);
+        // A damaged file is looked at again at the next call: it may have
+        // been mended or replaced meanwhile.
+        if (dynamic_cast<const ERegistryDamaged *>(&e))
+            m_store.reset();
         return false;
     }
 }
 
 IRegistryStore &TRegistry::Store() {
     const std::string file = RegistryStoreFile();
-    if (!m_store || m_storeFile != file) {
+    // A store removed or replaced since it was opened is closed before the
+    // file now at the path is opened (or made).
+    if (m_store && (m_storeFile != file || m_store->Replaced()))
         m_store.reset();
-        m_store = OpenRegistryStore();
+    if (!m_store) {
+        const bool again = m_opens > 0 || m_fault != TStoreFault::None;
+        try {
+            m_store = OpenRegistryStore();
+        } catch (const ERegistryBusy &) {
+            throw;
+        } catch (const ERegistryDamaged &) {
+            m_fault = TStoreFault::Damaged;
+            throw;
+        } catch (const ERegistryException &) {
+            m_fault = TStoreFault::Unavailable;
+            throw;
+        }
         m_storeFile = file;
+        m_fault = m_store->Fault();
+        ++m_opens;
+        if (again)
+            ++m_renewals;
     }
     return *m_store;
+}
+
+bool TRegistry::RenewReplacedStore() {
+    const int before = m_renewals;
+    const bool stale = m_store ? m_storeFile != RegistryStoreFile() || m_store->Replaced()
+                               : m_opens > 0 || m_fault != TStoreFault::None;
+    if (stale) {
+        CloseKey();
+        try {
+            Store();
+        } catch (const ERegistryException &e) {
+            NoteFailure(e);
+        }
+    }
+    return m_renewals != before;
+}
+
+void TRegistry::NoteFailure(const ERegistryException &e) {
+    if (dynamic_cast<const ERegistryDamaged *>(&e))
+        m_fault = TStoreFault::Damaged;
+}
+
+void TRegistry::CheckReadable(const std::string &name) const {
+    // A store that cannot be opened reads as a key that cannot be: a text is
+    // empty, any other value fails. A damaged one gives nothing, not even a
+    // text, so that no value is taken for one it holds.
+    if (m_fault == TStoreFault::Damaged)
+        throw ERegistryDamaged("Failed to get data for '" + name + "'");
 }
 
 void TRegistry::CloseKey() {
@@ -144,8 +194,10 @@ bool TRegistry::KeyExists(const std::string &key) {
 
 std::optional<TRegValue> TRegistry::Lookup(const std::string &name) {
     const std::optional<std::string> &key = m_currentKey ? m_currentKey : m_lockedKey;
-    if (!key)
+    if (!key) {
+        CheckReadable(name);
         return std::nullopt;
+    }
     // A value kept for later reads as written.
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
         if (SameText(it->key, *key) && SameText(it->name, name))
@@ -179,7 +231,9 @@ TRegDataType TRegistry::GetDataType(const std::string &name) {
         value = Lookup(name);
     } catch (const ERegistryBusy &) {
         throw ERegistryBusy("Failed to get data for '" + name + "'");
-    } catch (const ERegistryException &) {
+    } catch (const ERegistryException &e) {
+        NoteFailure(e);
+        CheckReadable(name);
     }
     if (!value)
         return TRegDataType::rdUnknown;
@@ -198,7 +252,9 @@ int TRegistry::GetDataSize(const std::string &name) {
         return value ? static_cast<int>(value->Data.size()) : -1;
     } catch (const ERegistryBusy &) {
         throw ERegistryBusy("Failed to get data for '" + name + "'");
-    } catch (const ERegistryException &) {
+    } catch (const ERegistryException &e) {
+        NoteFailure(e);
+        CheckReadable(name);
         return -1;
     }
 }
@@ -209,7 +265,9 @@ TRegValue TRegistry::GetData(const std::string &name, std::size_t size) {
         value = Lookup(name);
     } catch (const ERegistryBusy &) {
         throw ERegistryBusy("Failed to get data for '" + name + "'");
-    } catch (const ERegistryException &) {
+    } catch (const ERegistryException &e) {
+        NoteFailure(e);
+        CheckReadable(name);
     }
     if (!value || value->Data.size() > size)
         throw ERegistryException("Failed to get data for '" + name + "'");
@@ -286,6 +344,9 @@ void TRegistry::PutData(const std::string &name, TRegValue value) {
 void TRegistry::Put(std::vector<std::pair<std::string, TRegValue>> values) {
     if (values.empty())
         return;
+    // Nothing is written over a store that could not be read.
+    if (StoreUnreadable())
+        throw ERegistryException("Failed to set data for '" + values.front().first + "'");
     try {
         if (m_currentKey) {
             // After the writes kept before: a later value never goes under an older one.
@@ -303,7 +364,8 @@ void TRegistry::Put(std::vector<std::pair<std::string, TRegValue>> values) {
     } catch (const ERegistryBusy &) {
         Keep(*m_currentKey, std::move(values));
         return;
-    } catch (const ERegistryException &) {
+    } catch (const ERegistryException &e) {
+        NoteFailure(e);
     }
     throw ERegistryException("Failed to set data for '" + values.front().first + "'");
 }
@@ -327,6 +389,10 @@ std::vector<std::string> TRegistry::PendingNames() const {
 bool TRegistry::WritePending(int waitMs) {
     if (m_pending.empty())
         return true;
+    if (StoreUnreadable()) {
+        m_pending.clear();
+        return false;
+    }
     try {
         IRegistryStore &store = Store();
         store.SetWait(waitMs);
@@ -348,9 +414,10 @@ bool TRegistry::WritePending(int waitMs) {
         return true;
     } catch (const ERegistryBusy &) {
         return false;
-    } catch (const ERegistryException &) {
+    } catch (const ERegistryException &e) {
         // A store that no longer takes writes (read-only, gone): what was
         // kept cannot be written and is given up.
+        NoteFailure(e);
         m_pending.clear();
         return false;
     }

@@ -8,8 +8,16 @@
 // "Failed to get data" text), which tells a value that could not be read from
 // a missing one; a write is kept and written, in its order, at a later call
 // or by WritePending, and reads as written meanwhile.
+//
+// A store that cannot be read: a damaged file raises ERegistryDamaged at
+// every read, a text included; one that cannot be opened or made reads as a
+// key that cannot be opened (an empty text, "Failed to get data" for other
+// values). StoreUnreadable tells both from missing values; nothing is ever
+// written over such a store. A store removed or replaced while the accessor runs is opened (or made)
+// again before the next access; StoreRenewals counts such openings.
 
 #include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/registry/Variant.h"
 
@@ -96,6 +104,22 @@ public:
     // takes no writes refuses is given up.
     bool WritePending(int waitMs = -1);
 
+    // What kept the store from being used fully at the last access that
+    // opened it; None while it is fine.
+    TStoreFault StoreFault() const { return m_fault; }
+    // True when the store's values cannot be read at all.
+    bool StoreUnreadable() const { return m_fault == TStoreFault::Damaged || m_fault == TStoreFault::Unavailable; }
+    // The store's file.
+    std::string StoreFile() const { return RegistryStoreFile(); }
+    // How often the store was opened (or made) again after it had been
+    // removed, replaced or unreadable: values written since before then may
+    // no longer be in it.
+    int StoreRenewals() const { return m_renewals; }
+    // Opens the store again when its file was removed or replaced; true when
+    // it did. Raises nothing: a store that cannot be opened is found by the
+    // next access.
+    bool RenewReplacedStore();
+
 private:
     struct TPendingWrite {
         std::string key; // full path with the root name
@@ -113,6 +137,10 @@ private:
     TRegValue GetData(const std::string &name, std::size_t size);
     void PutData(const std::string &name, TRegValue value);
     [[noreturn]] static void ReadError(const std::string &name);
+    // Raises ERegistryDamaged ("Failed to get data") when the store is damaged.
+    void CheckReadable(const std::string &name) const;
+    // Notes what the failure of an access says about the store.
+    void NoteFailure(const ERegistryException &e);
     double ReadDouble(const std::string &name);
 
     TRootKey m_root;
@@ -123,6 +151,9 @@ private:
     // The key the last OpenKey could not open for another program's lock.
     std::optional<std::string> m_lockedKey;
     std::vector<TPendingWrite> m_pending; // in the order written
+    TStoreFault m_fault = TStoreFault::None;
+    int m_opens = 0; // successful openings of the store
+    int m_renewals = 0;
     // The writes collected by WriteTogether while it runs.
     std::optional<std::vector<std::pair<std::string, TRegValue>>> m_together;
 };

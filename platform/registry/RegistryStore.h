@@ -22,14 +22,46 @@ struct TRegValue {
     std::vector<std::uint8_t> Data; // the bytes as Windows stores them, numbers little-endian
 };
 
+// What keeps a store file from being used fully.
+enum class TStoreFault {
+    None,
+    ReadOnlyFile,   // the file can only be read: its values are read, writes fail
+    ReadOnlyFolder, // the file's folder takes no new files: read as it is, writes fail
+    Damaged,        // not a store, or a damaged one: nothing read, nothing written
+    Unavailable,    // the file cannot be opened or made at all
+};
+
+// A user action (or a program's shutdown) that reads or writes the store: its
+// first access that finds another program's lock waits up to a quarter of a
+// second for it; every later access of the same action that finds the store
+// locked gives up at once (a write is then kept for later by the caller), so
+// a save of two dozen values waits once, not two dozen times. Actions nest:
+// the outermost one counts. One budget for the process, on its main thread.
+class TRegistryAction {
+public:
+    TRegistryAction();
+    ~TRegistryAction();
+    TRegistryAction(const TRegistryAction &) = delete;
+    TRegistryAction &operator=(const TRegistryAction &) = delete;
+};
+
+// How many accesses of this process have waited for another program's lock.
+int RegistryLockWaits();
+
 // Failures raise ERegistryException with the storage's own message;
-// ERegistryBusy when another program holds the store's lock beyond the wait.
-// A call waits a quarter of a second at most for such a lock, and not at all
-// while the store was found locked by the last call (of any connection of the
-// process) that tried.
+// ERegistryBusy when another program holds the store's lock beyond the wait;
+// ERegistryDamaged when the file is not a store or a damaged one. Outside a
+// TRegistryAction a call waits a quarter of a second at most for such a lock,
+// and not at all while the store was found locked by the last call (of any
+// connection of the process) that tried.
 class IRegistryStore {
 public:
     virtual ~IRegistryStore() = default;
+    // What keeps the store from being used fully, found when it was opened.
+    virtual TStoreFault Fault() const = 0;
+    // True when the file at the store's path is no longer the one open (it
+    // was removed, or another file was put in its place).
+    virtual bool Replaced() const = 0;
     // The longest wait for another program's lock at each later call, also
     // while the store is known to be locked; a negative value restores the
     // usual wait.
@@ -56,8 +88,10 @@ std::string RegistryStoreFile();
 
 // Opens the current user's store, creating its folder, file and tables when
 // they are missing (the journal mode is set then, once). A file that can only
-// be read opens for reading. Raises ERegistryException when it cannot open
-// the store, ERegistryBusy when it cannot read it for another program's lock.
+// be read, or one in a folder that takes no new files, opens for reading (see
+// Fault). Raises ERegistryDamaged when the file is not a store or a damaged
+// one, ERegistryBusy when it cannot read it for another program's lock, and
+// ERegistryException when it cannot open or make it.
 std::unique_ptr<IRegistryStore> OpenRegistryStore();
 
 } // namespace platform

@@ -4,6 +4,10 @@
 // values it does not write. Every access comes from a main thread: it waits for
 // another program's lock only briefly, and a store found locked raises
 // ERegistryBusy so that the caller can tell it from a missing value.
+//
+// A connection stays open between calls. The file it has open is compared with
+// the one at the path, so that a store removed or replaced meanwhile is not
+// written to the file nobody will read again.
 
 #include "platform/registry/RegistryStore.h"
 
@@ -20,6 +24,7 @@
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -30,23 +35,56 @@ namespace {
 constexpr int kBusyWaitMs = 250;
 
 // Set when an access found the store locked, cleared by the next access that
-// gets through. While it is set, accesses try once without waiting, so that a
-// start-up reading two dozen values from a locked store waits once, not two
-// dozen times. One flag for the process: its connections share the one file.
+// gets through. While it is set, accesses outside an action try once without
+// waiting, so that reads from a locked store wait once, not each time. One flag
+// for the process: its connections share the one file.
 std::atomic<bool> g_storeLocked{false};
+
+// The running action: how deep actions nest, and whether one of its accesses
+// has found the store locked (its wait is then spent).
+std::atomic<int> g_actionDepth{0};
+std::atomic<bool> g_actionSpent{false};
+
+std::atomic<int> g_lockWaits{0};
 
 bool IsBusy(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 [[noreturn]] void RaiseError(int rc, const std::string &message) {
     if (IsBusy(rc)) {
         g_storeLocked = true;
+        if (g_actionDepth > 0)
+            g_actionSpent = true;
         throw ERegistryBusy(message);
     }
+    if (IsDamage(rc))
+        throw ERegistryDamaged(message);
     throw ERegistryException(message);
 }
+
+// Which file a path names now.
+struct TFileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const TFileId &) const = default;
+};
+
+std::optional<TFileId> FileIdOf(const std::string &path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return TFileId{st.st_dev, st.st_ino};
+}
+
+// The files SQLite keeps beside a store in WAL mode.
+const char *const kCompanions[] = {"-wal", "-shm"};
 
 const char *const kSchema = "CREATE TABLE IF NOT EXISTS reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
                             "CREATE TABLE IF NOT EXISTS reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
@@ -123,7 +161,7 @@ private:
 
 class SqliteRegistryStore : public IRegistryStore {
 public:
-    explicit SqliteRegistryStore(const std::string &file) {
+    explicit SqliteRegistryStore(const std::string &file) : m_file(file) {
         const std::filesystem::path folder = std::filesystem::path(file).parent_path();
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
@@ -135,18 +173,20 @@ public:
         // A file the user may only read (or an immutable one) opens for
         // reading: its values are read, and each write fails.
         Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        m_id = FileIdOf(file);
         try {
             Prepare();
         } catch (const ERegistryBusy &) {
             sqlite3_close(m_db);
             throw;
+        } catch (const ERegistryDamaged &) {
+            sqlite3_close(m_db);
+            throw;
         } catch (const ERegistryException &) {
-            if (!sqlite3_db_readonly(m_db, "main")) {
-                sqlite3_close(m_db);
-                throw;
-            }
-            // A read-only file in a folder that cannot take the WAL's shared
-            // memory file either: read as a file nothing changes meanwhile.
+            const bool readOnlyFile = sqlite3_db_readonly(m_db, "main") != 0;
+            // The WAL's files cannot be made beside the store (a folder that
+            // takes no new files, or a read-only file there): read it as a
+            // file nothing changes meanwhile.
             sqlite3_close(m_db);
             m_db = nullptr;
             Open("file:" + UriPath(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
@@ -156,9 +196,42 @@ public:
                 sqlite3_close(m_db);
                 throw;
             }
+            m_fault = !readOnlyFile && ::access(folder.c_str(), W_OK) != 0 ? TStoreFault::ReadOnlyFolder
+                                                                           : TStoreFault::ReadOnlyFile;
+            return;
         }
+        if (sqlite3_db_readonly(m_db, "main"))
+            m_fault = TStoreFault::ReadOnlyFile;
+        // The WAL's files this connection holds open, told from those of a
+        // store put in its place later.
+        for (const char *suffix : kCompanions)
+            m_companions.emplace_back(suffix, FileIdOf(file + suffix));
     }
-    ~SqliteRegistryStore() override { sqlite3_close(m_db); }
+
+    ~SqliteRegistryStore() override {
+        if (!Replaced()) {
+            sqlite3_close(m_db);
+            return;
+        }
+        // The file was removed or replaced. The WAL's files of the old store,
+        // when still at their names, would be taken for those of the new one:
+        // they go, by name, while this connection still holds them open, so
+        // that no other file can have their numbers. The closing connection
+        // then must not delete files by those names, which may be the new
+        // store's by then.
+        for (const auto &[suffix, id] : m_companions) {
+            const std::string name = m_file + suffix;
+            if (id && FileIdOf(name) == id)
+                ::unlink(name.c_str());
+        }
+        int persist = 1;
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        sqlite3_close(m_db);
+    }
+
+    TStoreFault Fault() const override { return m_fault; }
+
+    bool Replaced() const override { return !m_id || FileIdOf(m_file) != m_id; }
 
     void SetWait(int ms) override { m_wait = ms; }
 
@@ -280,11 +353,14 @@ private:
         return uri;
     }
 
-    // Runs one access under the wait it may take: the short wait, none while
-    // the store is known to be locked, or what SetWait asked for.
+    // Runs one access under the wait it may take: what SetWait asked for;
+    // within an action the short wait until one access found the store
+    // locked, none after; outside one the short wait, none while the store is
+    // known to be locked.
     template <class Fn>
     std::invoke_result_t<Fn &> Access(Fn &&work) {
-        m_waitLimit = std::chrono::milliseconds(m_wait >= 0 ? m_wait : g_storeLocked ? 0 : kBusyWaitMs);
+        const bool spent = g_actionDepth > 0 ? g_actionSpent.load() : g_storeLocked.load();
+        m_waitLimit = std::chrono::milliseconds(m_wait >= 0 ? m_wait : spent ? 0 : kBusyWaitMs);
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
             g_storeLocked = false;
@@ -349,14 +425,21 @@ private:
     static int OnBusy(void *self, int count) {
         auto &store = *static_cast<SqliteRegistryStore *>(self);
         const auto now = std::chrono::steady_clock::now();
-        if (count == 0)
+        if (count == 0) {
             store.m_waitStart = now;
+            if (store.m_waitLimit.count() > 0)
+                ++g_lockWaits;
+        }
         if (now - store.m_waitStart >= store.m_waitLimit)
             return 0;
         usleep(1000);
         return 1;
     }
 
+    std::string m_file;
+    std::optional<TFileId> m_id; // the file the connection has open
+    std::vector<std::pair<const char *, std::optional<TFileId>>> m_companions;
+    TStoreFault m_fault = TStoreFault::None;
     sqlite3 *m_db = nullptr;
     std::chrono::steady_clock::time_point m_waitStart;
     std::chrono::milliseconds m_waitLimit{kBusyWaitMs};
@@ -364,6 +447,15 @@ private:
 };
 
 } // namespace
+
+TRegistryAction::TRegistryAction() {
+    if (g_actionDepth++ == 0)
+        g_actionSpent = false;
+}
+
+TRegistryAction::~TRegistryAction() { --g_actionDepth; }
+
+int RegistryLockWaits() { return g_lockWaits; }
 
 std::string RegistryStoreFile() {
     std::string base;

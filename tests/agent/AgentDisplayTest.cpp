@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 
 #include <QTextDocument>
+#include <QWheelEvent>
 
 using namespace platform;
 
@@ -115,6 +116,49 @@ TEST_F(AgentDisplayTest, CurrentPictureOfTheSet) {
     EXPECT_EQ(f.TrayIcon->Hint(), "Arquivo em uso c:\\meus documentos\\imagens\\PRAIAS.jpg.");
     EXPECT_EQ(Text(f.ui->FileInUse), "...minha colecao de fotos.mrl");
     EXPECT_EQ(f.ui->WallpaperList->Count(), 2) << "only the edit text changes";
+}
+
+TEST_F(AgentDisplayTest, ArrowKeysAndTheWheelOverThePictureFieldChangeNothing) {
+    StoreImageSet("1|/p/a.jpg\r\n1|/p/b.jpg\r\n1|/p/c.jpg\r\n");
+    Store([](TRegistry &r) {
+        r.WriteString("cfg_CurrentIMG", "/p/b.jpg");
+        r.WriteInteger("cfg_CurrentImgPos", 1);
+        // No schedule rule: nothing changes the picture meanwhile.
+        r.WriteInteger("cfg_Action", 5);
+    });
+    TMainForm &f = Start();
+    TComboBox &field = *f.ui->WallpaperList;
+    f.show();
+    f.activateWindow();
+    field.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(field.Text(), "[2].../p/b.jpg");
+    ASSERT_EQ(field.ItemIndex(), 1);
+    int closeUps = 0;
+    field.SetOnCloseUp([&] { ++closeUps; });
+    // Keys typed into the window, its picture field focused.
+    for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        TypeKey(f, key);
+        EXPECT_EQ(field.Text(), "[2].../p/b.jpg") << "key " << key;
+        EXPECT_EQ(field.ItemIndex(), 1) << "key " << key;
+    }
+    // The wheel turned over the field, both ways.
+    const QPoint over = field.mapTo(&f, field.rect().center());
+    for (const int delta : {-120, 120, 120}) {
+        QWheelEvent wheel(over, f.mapToGlobal(over), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.windowHandle(), &wheel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field.Text(), "[2].../p/b.jpg") << "wheel " << delta;
+        EXPECT_EQ(field.ItemIndex(), 1) << "wheel " << delta;
+    }
+    EXPECT_EQ(closeUps, 0);
+    EXPECT_TRUE(RequestedImage.empty());
+    EXPECT_EQ(f.Cfg.CurrentIMG, "/p/b.jpg");
+    // A choice in the opened list still changes the picture.
+    UseTheList(f, 2);
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_EQ(field.ChosenIndex(), 2);
 }
 
 TEST_F(AgentDisplayTest, TrayHintIsAPlainToolTipThatBreaksNowhere) {

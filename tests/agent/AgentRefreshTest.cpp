@@ -8,14 +8,21 @@
 
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/QtDialogs.h"
 #include "shared/Unt_Progress.h"
 #include "shared/xml_def.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
 #include <httplib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <unistd.h>
 
 using namespace platform;
 using testing_support::TestHttpServer;
@@ -290,4 +297,32 @@ TEST_F(AgentRefreshTest, NoOfferWhileTheAgentEnds) {
     EXPECT_TRUE(m_dialogs->boxes.empty());
     EXPECT_EQ(LoadSettingsDocument(Folder() + "muralto.xml")->Get_Sysdef()->Get_Version(), "2.0.4.0")
         << "nothing is written as declined";
+}
+
+TEST_F(AgentRefreshTest, TheOfferClosedByTheAgentsEndRecordsNothing) {
+    m_site.Serve("/download/muralto.xml", AgentSiteSettings(m_site.HostPort(), "2.0.4.0"), "text/xml");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        TMainForm &form = StartWith(AgentSiteSettings(m_site.HostPort(), "2.0.3.10"));
+        auto previous = SetDialogs(CreateQtDialogs());
+        // The system ends the agent while the real offer box waits for its answer.
+        bool offerShown = false;
+        std::function<void()> endWhenShown = [&] {
+            if (qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                offerShown = true;
+                kill(getpid(), signal);
+                return;
+            }
+            QTimer::singleShot(10, endWhenShown);
+        };
+        QTimer::singleShot(10, endWhenShown);
+        form.RefreshSettings();
+        SetDialogs(previous);
+        EXPECT_TRUE(offerShown) << signal;
+        EXPECT_TRUE(form.isHidden()) << signal;
+        EXPECT_TRUE(Application()->Terminated()) << signal;
+        EXPECT_EQ(LoadSettingsDocument(Folder() + "muralto.xml")->Get_Sysdef()->Get_Version(), "2.0.4.0")
+            << "nothing is written as declined for signal " << signal;
+        m_form.reset();
+        Application()->ClearTerminated();
+    }
 }

@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace platform;
 using testing_support::ScopedReadOnlyFile;
 using testing_support::Sqlite3;
@@ -84,15 +87,6 @@ TEST_F(AgentRegistryTest, StoredValuesTable) {
          [](const TConfig &c) { return c.LastImageError == -1; }},
         {"theme", [](TRegistry &r) { r.WriteString("cfg_theme", "Natureza"); },
          [](const TConfig &c) { return c.Theme == "Natureza"; }},
-        // Another kind than the line's: the default stays.
-        {"action as text", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); },
-         [](const TConfig &c) { return c.Action == 0; }},
-        {"switch as text", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); },
-         [](const TConfig &c) { return !c.Silent; }},
-        {"date as number", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); },
-         [](const TConfig &c) { return c.LastAplly == 0.0; }},
-        {"text as number", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); },
-         [](const TConfig &c) { return c.Theme.empty(); }},
     };
     for (const StoredCase &k : cases) {
         testing_support::ScopedConfigHome home;
@@ -101,6 +95,39 @@ TEST_F(AgentRegistryTest, StoredValuesTable) {
         TMainForm &form = Start();
         EXPECT_TRUE(k.check(form.Cfg)) << k.name;
         EXPECT_TRUE(form.ActionManager->Started()) << k.name << ": a bad value never stops the start-up";
+        m_form.reset();
+        Application()->ClearTerminated();
+    }
+}
+
+TEST_F(AgentRegistryTest, AValueOfAnotherKindIsReportedAndNothingRunsOnADefault) {
+    // Stored as another kind than the line's: with a default in its place a
+    // schedule stored as a text would run the at-start rule and end the agent.
+    struct Case {
+        const char *name;
+        std::function<void(TRegistry &)> store;
+    };
+    const Case cases[] = {
+        {"cfg_Action", [](TRegistry &r) { r.WriteString("cfg_Action", "4"); }},
+        {"cfg_TimeLenght", [](TRegistry &r) { r.WriteString("cfg_TimeLenght", "3"); }},
+        {"cfg_Silent", [](TRegistry &r) { r.WriteString("cfg_Silent", "True"); }},
+        {"cfg_LastAplly", [](TRegistry &r) { r.WriteInteger("cfg_LastAplly", 5); }},
+        {"cfg_theme", [](TRegistry &r) { r.WriteInteger("cfg_theme", 5); }},
+    };
+    for (const Case &k : cases) {
+        testing_support::ScopedConfigHome home;
+        StoreImageSet("1|/a.jpg\n");
+        Store(k.store);
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        TMainForm &form = Start();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+        EXPECT_NE(m_dialogs->boxes[0].text.find(std::string("Invalid data type for '") + k.name + "'"),
+                  std::string::npos)
+            << m_dialogs->boxes[0].text;
+        EXPECT_FALSE(form.ActionManager->Started()) << k.name << ": no rule runs";
+        EXPECT_TRUE(Application()->Terminated());
         m_form.reset();
         Application()->ClearTerminated();
     }
@@ -245,9 +272,11 @@ TEST_F(AgentRegistryTest, AtExitKeptValuesAreWritten) {
         form.UpdateWinRegistry();
         ASSERT_TRUE(form.WinRegistry.HasPendingWrites());
         form.SairClick(nullptr);
+        EXPECT_TRUE(Application()->Terminated());
+        EXPECT_TRUE(m_dialogs->boxes.empty());
+        // The window is gone; the registry component waits for the lock at its end.
+        m_form.reset();
     }
-    EXPECT_TRUE(Application()->Terminated());
-    EXPECT_FALSE(form.WinRegistry.HasPendingWrites());
     EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT hex(data) FROM reg_value WHERE name = 'cfg_CurrentImgPos'"),
               "07000000");
 }
@@ -258,9 +287,62 @@ TEST_F(AgentRegistryTest, AStoreThatCanOnlyBeReadIsRead) {
     ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
     if (!file.Done() || !folder.Done())
         GTEST_SKIP() << "no read-only file can be made here";
+    m_dialogs->Answer(mrOk);
     TMainForm &form = Start();
     EXPECT_EQ(form.Cfg.FileInUse, set);
     EXPECT_TRUE(form.Cfg.Activate);
-    EXPECT_TRUE(m_dialogs->boxes.empty()) << "no word of a missing image set";
+    // Told once that changes are not kept; no word of a missing image set.
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_EQ(m_dialogs->boxes[0].text.rfind("Erro Nº 5| ", 0), 0u) << m_dialogs->boxes[0].text;
+    EXPECT_NE(m_dialogs->boxes[0].text.find("\"" + m_configHome.RegistryFile() + "\""), std::string::npos);
     EXPECT_EQ(PictureEntries(form).size(), 1u);
+    EXPECT_FALSE(Application()->Terminated());
+    // A change of wallpaper is not told of again.
+    form.ActionManager->Terminate();
+    form.Cfg.CurrentImgPos = 3;
+    EXPECT_NO_THROW(form.UpdateWinRegistry());
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
+}
+
+TEST_F(AgentRegistryTest, ADamagedStoreStopsTheStartWithOneMessageNamingIt) {
+    std::filesystem::create_directories(m_configHome.Folder() + "/muralto");
+    const std::string damaged = "SQLite format 3" + std::string(8177, '\x5a');
+    std::ofstream(m_configHome.RegistryFile(), std::ios::binary) << damaged;
+    m_dialogs->Answer(mrOk);
+    TMainForm &form = Start();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    const std::string &text = m_dialogs->boxes[0].text;
+    EXPECT_EQ(text.rfind("Erro Nº 1015| ", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + m_configHome.RegistryFile() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("danificado"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Nenhum arquivo"), std::string::npos) << text;
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_FALSE(form.ActionManager && form.ActionManager->Started());
+    m_form.reset();
+    std::ifstream in(m_configHome.RegistryFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+}
+
+TEST_F(AgentRegistryTest, AStoreRemovedWhileTheAgentRunsGetsEveryValueItHolds) {
+    const std::string set = StoreImageSet("1|/a.jpg\n2|/b.jpg\n");
+    Store([](TRegistry &r) {
+        r.WriteInteger("cfg_Action", 2);
+        r.WriteInteger("cfg_TimeLenght", 3);
+        r.WriteString("cfg_theme", "Natureza");
+    });
+    TMainForm &form = Start();
+    form.ActionManager->Terminate();
+    std::filesystem::remove_all(m_configHome.Folder() + "/muralto");
+    form.Cfg.CurrentImgPos = 1;
+    form.UpdateWinRegistry();
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("Software\\Muralto", false));
+    EXPECT_EQ(r.GetValueNames().size(), 18u);
+    EXPECT_EQ(r.ReadInteger("cfg_Action"), 2);
+    EXPECT_EQ(r.ReadInteger("cfg_TimeLenght"), 3);
+    EXPECT_TRUE(r.ReadBool("cfg_Activate"));
+    EXPECT_EQ(r.ReadString("cfg_FileInUse"), set);
+    EXPECT_EQ(r.ReadString("cfg_theme"), "Natureza");
+    EXPECT_EQ(r.ReadInteger("cfg_CurrentImgPos"), 1);
+    EXPECT_TRUE(m_dialogs->boxes.empty());
 }

@@ -94,3 +94,37 @@ TEST_F(AgentShutdownTest, AnErrorBoxAnsweredWhileHiddenKeepsTheAgentRunning) {
     EXPECT_TRUE(stillRunning) << "answering the box did not end the agent";
     EXPECT_FALSE(Application()->Terminated());
 }
+
+TEST_F(AgentShutdownTest, SairWithTheAboutBoxOpenEndsTheAgentAndTheBoxWithIt) {
+    StoreImageSet("1|/a.jpg\n");
+    TMainForm &form = Start();
+    form.ActionManager->Terminate();
+    form.show();
+    bool boxShown = false;
+    bool boxReturned = false;
+    QTimer::singleShot(0, &form, [&] {
+        // Sair from the tray menu, which stays usable while the box is open.
+        QTimer::singleShot(100, &form, [&] {
+            boxShown = QApplication::activeModalWidget() != nullptr;
+            form.ui->Sair->trigger();
+        });
+        form.SobreClick(form.ui->Sobre);
+        boxReturned = true;
+    });
+    bool forced = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        forced = true;
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    Application()->Run();
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(boxReturned);
+    EXPECT_FALSE(forced) << "the agent ended without the box being answered";
+    EXPECT_TRUE(form.isHidden());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/LastError.h"
 #include "platform/gui/Application.h"
+#include "shared/ImageSetFile.h"
 #include "shared/Unt_Progress.h"
 
 #include <QApplication>
@@ -137,13 +138,82 @@ TEST_F(AgentTestBase, ImageSetThatIsNoRegularFileIsNotRead) {
     EXPECT_TRUE(Application()->Terminated());
 }
 
-TEST_F(AgentTestBase, OversizedImageSetIsNotRead) {
-    StoreImageSet(std::string(5 * 1024 * 1024, 'x'));
-    m_dialogs->Answer(mrOk);
+TEST_F(AgentTestBase, ImageSetsBeyondTheLimitsAreRefusedWithTheirReason) {
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"file", std::string(MaxImageSetFileSize + 1, 'x'), "ele tem mais de 32 MB."},
+        {"line", "1|/a.jpg\r\n1|/" + std::string(MaxImageSetLineLength - 2, 'a') + "\r\n",
+         "a linha 2 tem mais de 8192 caracteres."},
+    };
+    for (const Case &k : cases) {
+        testing_support::ScopedConfigHome home;
+        const std::string path = StoreImageSet(k.bytes);
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        TMainForm &form = Start();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(msgSetUnreadable) + "\rO arquivo de imagens \"" + path +
+                                                "\" não pode ser carregado: " + k.reason);
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+        EXPECT_TRUE(form.Images.empty()) << k.name;
+        EXPECT_TRUE(Application()->Terminated());
+        m_form.reset();
+        Application()->ClearTerminated();
+    }
+}
+
+TEST_F(AgentTestBase, ASetLargerThanTheOldLimitOpens) {
+    // Five megabytes in six hundred lines of long addresses: the console
+    // opens it, so the agent does too.
+    std::string bytes;
+    for (int i = 0; i < 600; ++i)
+        bytes += "1|http://www.example.com/" + std::string(8000, 'a') + std::to_string(i) + ".jpg\r\n";
+    ASSERT_GT(bytes.size(), 4u * 1024 * 1024);
+    StoreImageSet(bytes);
     TMainForm &form = Start();
-    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_EQ(m_dialogs->boxes[0].text, form.Msg(msgSetUnreadable));
-    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(form.Images.size(), 600u);
+    EXPECT_EQ(form.ui->WallpaperList->Count(), 600);
+    EXPECT_FALSE(Application()->Terminated());
+}
+
+TEST_F(AgentTestBase, ALargeSetHasItsMenuEntriesInSubmenusOfAThousand) {
+    // 2,600 lines, every fourth one unchecked: 1,950 picture entries.
+    std::string bytes;
+    for (int i = 0; i < 2600; ++i)
+        bytes += std::string(i % 4 == 3 ? "0|" : "1|") + "/fotos/f" + std::to_string(i) + ".jpg\r\n";
+    StoreImageSet(bytes);
+    TMainForm &form = Start();
+    ASSERT_EQ(form.Images.size(), 1950u);
+    const std::vector<QAction *> groups = PictureEntries(form);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]->text(), "1 - 1000");
+    EXPECT_EQ(groups[1]->text(), "1001 - 1950");
+    std::vector<QAction *> entries;
+    for (QAction *group : groups) {
+        ASSERT_TRUE(group->menu()) << group->text().toStdString();
+        const QList<QAction *> inGroup = group->menu()->actions();
+        entries.insert(entries.end(), inGroup.begin(), inGroup.end());
+    }
+    ASSERT_EQ(entries.size(), 1950u);
+    EXPECT_EQ(groups[0]->menu()->actions().size(), 1000);
+    // Each entry keeps its line's name and its picture, in list order.
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const int line = static_cast<int>(k / 3 * 4 + k % 3);
+        ASSERT_EQ(entries[k]->objectName().toStdString(), "MenuItem_" + std::to_string(line));
+        ASSERT_EQ(entries[k]->data().toString().toStdString(), form.Images[k]);
+    }
+    // An entry of a submenu is handled as any entry is: here refused, while
+    // a job runs.
+    form.State = stJobRunning;
+    entries[1500]->trigger();
+    EXPECT_EQ(form.ConStatus->PanelText(1), "Ocupado!");
+    form.State = stIdle;
+    EXPECT_EQ(form.TrayIcon->PopupMenu(), form.Popup);
 }
 
 TEST_F(AgentTestBase, NeitherSetNorThemeShowsTheNoPicturesTextThenEnds) {
@@ -335,16 +405,21 @@ TEST_F(AgentTestBase, LeftoverTemporariesOfKilledSavesAreRemovedAtStart) {
         r.WriteBool("cfg_Activate", true);
         r.WriteString("cfg_theme", "Natureza");
     });
-    const char *leftovers[] = {"wallpaper.bmp.k1LLed", "muralto.xml.Ab12Cd"};
+    const char *leftovers[] = {"wallpaper.bmp.~muralto-k1LLed", "muralto.xml.~muralto-Ab12Cd"};
     for (const char *name : leftovers) {
         m_folder.Write(name, std::string(4096, 'x'));
         const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, m_folder.File(name).c_str(), old, 0), 0);
     }
-    m_folder.Write("notes.txt.Ab12Cd", "not a file the agent writes");
+    // The user's own copies stay, whatever their names look like.
+    const char *kept[] = {"notes.txt.~muralto-Ab12Cd", "muralto.xml.backup", "wallpaper.bmp.backup",
+                          "wallpaper.bmp.123456"};
+    for (const char *name : kept)
+        m_folder.Write(name, "not a file the agent left");
     Start();
     for (const char *name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(m_folder.File(name))) << name;
-    EXPECT_TRUE(std::filesystem::exists(m_folder.File("notes.txt.Ab12Cd")));
+    for (const char *name : kept)
+        EXPECT_TRUE(std::filesystem::exists(m_folder.File(name))) << name;
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("muralto.xml")));
 }

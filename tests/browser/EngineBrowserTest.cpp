@@ -9,6 +9,7 @@
 #include "tests/support/ConfigHome.h"
 #include "tests/support/NetworkSupport.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/ScopedQtLanguage.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestHttpServer.h"
@@ -75,7 +76,9 @@ protected:
         m_console->SpyConnection.reset();
         m_console->resize(900, 700);
         m_console->show();
+        // The engine starts once the switch to the browser page has been handled.
         m_console->ui->Notebook->setCurrentIndex(1);
+        PumpUntil([&] { return m_console->WebBrowser != nullptr; }, 5000);
         EXPECT_NE(m_console->WebBrowser, nullptr) << m_console->ui->BrowserProblem->text().toStdString();
         return *m_console;
     }
@@ -251,6 +254,33 @@ TEST_F(EngineBrowser, TheContextMenuOffersOnlyNavigationAndCopying) {
         EXPECT_EQ(Offered(*menu), c.offered) << c.page << " " << c.script;
         menu->close();
         PumpUntil([] { return false; }, 100);
+    }
+}
+
+// The menu's items speak the console's language: the words of its tool
+// buttons, and Qt's own for copying in the system's language.
+TEST_F(EngineBrowser, TheContextMenuSpeaksTheConsolesWords) {
+    struct Case {
+        const char *locale;
+        const char *copy, *copyLink;
+    };
+    const Case cases[] = {{"pt_BR", "&Copiar", "Copiar localização do &link"},
+                          {"en_US", "&Copy", "Copy &Link Location"}};
+    for (const Case &c : cases) {
+        testing_support::ScopedQtLanguage qt(c.locale);
+        Start();
+        Go(Url("/a.html"));
+        QMenu *menu = ContextMenu(QPoint(30, 40));
+        ASSERT_NE(menu, nullptr) << c.locale;
+        std::vector<std::string> texts;
+        for (QAction *entry : menu->actions())
+            if (!entry->isSeparator())
+                texts.push_back(entry->text().toStdString());
+        EXPECT_EQ(texts, (std::vector<std::string>{"Voltar", "Avançar", "Atualizar", c.copyLink})) << c.locale;
+        menu->close();
+        EXPECT_EQ(View()->pageAction(QWebEnginePage::Copy)->text().toStdString(), c.copy) << c.locale;
+        PumpUntil([] { return false; }, 100);
+        m_console.reset();
     }
 }
 

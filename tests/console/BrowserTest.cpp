@@ -4,9 +4,12 @@
 
 #include "console/BrowsedPicture.h"
 #include "console/NetConnection.h"
+#include "console/SpyConnection.h"
 #include "console/ThemePages.h"
 #include "tests/console/ConsoleTestBase.h"
+#include "tests/console/PreviewWatch.h"
 #include "tests/support/FakeToolRunner.h"
+#include "tests/support/TypedKeys.h"
 #include "ui_Main.h"
 
 #include "shared/LanguageDocument.h"
@@ -24,7 +27,12 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using testing_support::Activate;
 using testing_support::FakeWebBrowser;
+using testing_support::KeyboardWindow;
+using testing_support::PressKey;
+using testing_support::ReleaseKey;
+using testing_support::TypeKey;
 
 namespace {
 
@@ -83,21 +91,89 @@ protected:
 
 TEST_F(BrowserFixture, EngineStartsOnlyWhenTheBrowserPageIsFirstNeeded) {
     TConsole &c = Start();
+    c.show();
     EXPECT_EQ(m_browser.made, 0);
     EXPECT_EQ(c.WebBrowser, nullptr);
+    // Not inside the handler that switched: the page may be switched back there.
     c.ui->Notebook->setCurrentIndex(1);
+    EXPECT_EQ(m_browser.made, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_browser.made, 1);
     ASSERT_NE(c.WebBrowser, nullptr);
     EXPECT_EQ(c.WebBrowser->View()->parentWidget(), c.ui->Browser);
     c.ui->Notebook->setCurrentIndex(0);
     c.ui->Notebook->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_browser.made, 1);
+}
+
+TEST_F(BrowserFixture, ABrowserPageShownForAMomentStartsNoEngine) {
+    m_folder.Write("a.mrl", "1|/home/u/a.jpg\r\n");
+    m_folder.Write("bad.mrl", "1|/home/u/b.jpg\r\nno bar here\r\n");
+    {
+        TConsole &first = Start();
+        first.Cfg.FileInUse = m_folder.File("a.mrl");
+        first.UpdateWinRegistry();
+        m_console.reset();
+    }
+    // Started with the set in use: loading it shows the browser page while
+    // the window is not yet shown.
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    ASSERT_EQ(c.ui->CheckList->Count(), 1);
+    c.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_browser.made, 0) << "the start";
+
+    // Opening a set shows the browser page and then the list, in one handler.
+    m_dialogs->AnswerFile(m_folder.File("a.mrl"));
+    c.ui->Abrir->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(m_browser.made, 0) << "an open";
+
+    // An open that fails goes back to the page it found.
+    m_dialogs->AnswerFile(m_folder.File("bad.mrl"));
+    m_dialogs->Answer(mrOk);
+    c.ui->Abrir->trigger();
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(m_browser.made, 0) << "an open that failed";
+
+    // The user chooses the browser page.
+    c.ui->BrowserPanel->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(m_browser.made, 1);
+}
+
+TEST_F(BrowserFixture, TabOverTheBrowserButtonsStartsNoEngine) {
+    TConsole &c = Start();
+    c.SpyConnection.reset();
+    c.show();
+    ASSERT_TRUE(Activate(&c));
+    // The window's first Tab moves the focus onto a browser button, which
+    // shows the browser page.
+    ASSERT_TRUE(TypeKey(Qt::Key_Tab));
+    QCoreApplication::processEvents();
+    const QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus == c.ui->Nav_Back || focus == c.ui->Nav_Next) << (focus ? focus->objectName().toStdString() : "");
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+    EXPECT_EQ(m_browser.made, 0);
+    // Choosing the page from the menu starts it.
+    c.ui->BrowserPanel->trigger();
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_browser.made, 1);
 }
 
 TEST_F(BrowserFixture, WithoutAnEngineThePageSaysWhyAndTheConsoleGoesOn) {
     m_browser.failure = "The engine cannot run here.";
     TConsole &c = Start();
+    c.show();
     c.ui->Notebook->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_browser.made, 1);
     EXPECT_EQ(c.WebBrowser, nullptr);
     EXPECT_FALSE(c.ui->BrowserProblem->isHidden());
     EXPECT_NE(c.ui->BrowserProblem->text().toStdString().find("The engine cannot run here."), std::string::npos);
@@ -119,18 +195,18 @@ TEST_F(BrowserFixture, EnterInTheAddressBox) {
     FocusUrlBox(c);
 
     // Empty: nothing.
-    KeyUp(c, Qt::Key_Return);
+    Type(c, Qt::Key_Return, "\r");
     EXPECT_TRUE(browser.navigations.empty());
     EXPECT_EQ(m_dialogs->beeps, 0);
 
     // A bare host gets "http://".
     c.ui->Nav_Url->setText("www.x.example");
-    KeyUp(c, Qt::Key_Return);
+    Type(c, Qt::Key_Return, "\r");
     EXPECT_EQ(browser.navigations, (std::vector<std::string>{"http://www.x.example"}));
-    KeyUp(c, Qt::Key_Enter);
+    Type(c, Qt::Key_Enter, "\r", Qt::KeypadModifier);
     EXPECT_EQ(browser.navigations.size(), 2u);
     // Another key does nothing.
-    KeyUp(c, Qt::Key_A);
+    Type(c, Qt::Key_A, "a");
     EXPECT_EQ(browser.navigations.size(), 2u);
 
     // Enter while another control has the focus does nothing here.
@@ -412,7 +488,9 @@ TEST_P(ThemeAddress, ClickOpensTheThemePage) {
 INSTANTIATE_TEST_SUITE_P(
     Names, ThemeAddress,
     ::testing::Values(ThemeAddressCase{"Água Viva", "http://site.example/temas/agua_viva/index.php"},
-                      ThemeAddressCase{"A &amp; B", "http://site.example/temas/a__b/index.php"},
+                      ThemeAddressCase{"A &amp; B", "http://site.example/temas/a_amp;_b/index.php"},
+                      ThemeAddressCase{"Cidades &amp; Ruas", "http://site.example/temas/cidades_amp;_ruas/index.php"},
+                      ThemeAddressCase{"&lt;Mar&gt;", "http://site.example/temas/lt;margt;/index.php"},
                       ThemeAddressCase{"Niño", "http://site.example/temas/ni%C3%B1o/index.php"},
                       ThemeAddressCase{"Über Ação", "http://site.example/temas/%C3%9Cber_acao/index.php"},
                       ThemeAddressCase{"../../x?y#z", "http://site.example/temas/..%2F..%2Fx%3Fy%23z/index.php"}));
@@ -501,6 +579,40 @@ AboutSeen ShowAbout(TConsole &c) {
 }
 
 } // namespace
+
+TEST_F(BrowserFixture, EnterThatClosesTheAboutBoxActsOnNothingBelowIt) {
+    TConsole &c = Start();
+    FakeWebBrowser &browser = Browser(c);
+    c.ui->Nav_Url->setText("www.x.example");
+    for (QWidget *focus : {static_cast<QWidget *>(c.ui->CheckList), static_cast<QWidget *>(c.ui->Nav_Url)}) {
+        c.ui->CheckList->SetItemIndex(c.ui->CheckList->Add("/home/u/a.jpg"));
+        c.show();
+        ASSERT_TRUE(Activate(&c));
+        focus->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(focus->hasFocus());
+        PreviewWatch previews;
+        // Enter's press closes the box; its release comes once the box is gone.
+        bool pressed = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!pressed && AboutBox && AboutBox->isVisible() && KeyboardWindow() == AboutBox->windowHandle())
+                pressed = PressKey(Qt::Key_Return, "\r");
+        });
+        poll.start();
+        c.ui->Ajuda_Sobre->trigger();
+        poll.stop();
+        ASSERT_TRUE(pressed);
+        if (!c.isActiveWindow()) {
+            ASSERT_TRUE(Activate(&c)); // the window system gives the keyboard back
+        }
+        ASSERT_TRUE(ReleaseKey(Qt::Key_Return, "\r"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(previews.captions.empty()) << focus->objectName().toStdString();
+        EXPECT_TRUE(browser.navigations.empty()) << focus->objectName().toStdString();
+    }
+}
 
 TEST_F(BrowserFixture, AboutBoxShowsSiteAddressesAndTheLanguageCopyright) {
     FileDescriptor.FileDescription = "Muralto";

@@ -4,6 +4,7 @@
 
 #include "tests/support/ConfigHome.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/Sqlite3Tool.h"
 #include "tests/support/StoreLock.h"
@@ -13,10 +14,18 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/WindowPlacement.h"
+#include "platform/registry/RegistryStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 using namespace platform;
 using testing_support::ScopedConfigHome;
@@ -270,35 +279,126 @@ TEST_F(ConsoleRegistryTest, RefusedExitWritesNothing) {
     EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp");
 }
 
-TEST_F(ConsoleRegistryTest, FailedWallpaperWriteStillRestoresThePath) {
+TEST_F(ConsoleRegistryTest, FailedWallpaperWriteStillRestoresThePathAndIsToldOnce) {
     TConsole &c = Start();
     c.Cfg.FileInUse = "/home/u/a.mrl";
     // A store that can no longer be opened: every write fails.
     TempDir dir;
     dir.Write("file", "x");
     setenv("XDG_CONFIG_HOME", dir.File("file").c_str(), 1);
-    EXPECT_THROW(c.UpdateWinRegistry(), ERegistryException);
+    m_dialogs->Answer(mrOk);
+    EXPECT_NO_THROW(c.UpdateWinRegistry());
     EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_NE(m_dialogs->boxes[0].text.find(dir.File("file") + "/muralto/registry.db"), std::string::npos)
+        << m_dialogs->boxes[0].text;
+    EXPECT_NO_THROW(c.UpdateWinRegistry());
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u) << "told once";
 }
 
-TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedNeitherStopsStartNorExit) {
+TEST_F(ConsoleRegistryTest, AStoreThatCannotBeOpenedIsToldOfOnceAndStopsNeitherStartNorExit) {
     TempDir dir;
     dir.Write("file", "x");
     setenv("XDG_CONFIG_HOME", dir.File("file").c_str(), 1);
+    m_dialogs->Answer(mrOk);
     TConsole &c = Start();
     EXPECT_EQ(c.Cfg.Lang, "");
     EXPECT_EQ(c.geometry().size(), QSize(864, 560));
     EXPECT_EQ(Application()->HintHidePause(), 4500) << "start-up ran to its end";
-
-    // Every write fails; the console still ends, and says why.
-    c.Cfg.FileInUse = "/home/u/a.mrl";
-    m_dialogs->Answer(mrOk);
-    EXPECT_TRUE(c.close());
-    EXPECT_TRUE(Application()->Terminated());
+    // One box, the console's error line with its number, naming the file.
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
-    EXPECT_NE(m_dialogs->boxes[0].text.find("Failed to set data"), std::string::npos) << m_dialogs->boxes[0].text;
+    const std::string &text = m_dialogs->boxes[0].text;
+    EXPECT_EQ(text.rfind("Erro Nº 1016 ", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + dir.File("file") + "/muralto/registry.db\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed"), std::string::npos) << text;
+
+    // Every write fails; the console still ends, and says nothing more.
+    c.Cfg.FileInUse = "/home/u/a.mrl";
+    EXPECT_TRUE(c.close());
+    EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_EQ(c.WinRegistry.Path(), "Software\\Muralto\\");
+}
+
+TEST_F(ConsoleRegistryTest, ADamagedStoreIsToldOfOnceAndNeverWrittenOver) {
+    std::filesystem::create_directories(m_configHome.Folder() + "/muralto");
+    const std::string damaged = "SQLite format 3" + std::string(8177, '\x5a');
+    std::ofstream(m_configHome.RegistryFile(), std::ios::binary) << damaged;
+    m_dialogs->Answer(mrOk);
+    TConsole &c = Start();
+    EXPECT_EQ(Application()->HintHidePause(), 4500) << "start-up ran to its end";
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    const std::string &text = m_dialogs->boxes[0].text;
+    EXPECT_EQ(text.rfind("Erro Nº 1015 ", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + m_configHome.RegistryFile() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("danificado"), std::string::npos) << text;
+
+    // The user changes a setting and leaves: no default, no value goes over the file.
+    c.Cfg.Action = 3;
+    c.Cfg.FileInUse = "/home/u/a.mrl";
+    EXPECT_NO_THROW(c.UpdateWinRegistry());
+    EXPECT_TRUE(c.close());
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
+    std::ifstream in(m_configHome.RegistryFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), damaged);
+}
+
+TEST_F(ConsoleRegistryTest, AStoreInAFolderThatTakesNoNewFilesIsReadAndToldOfOnce) {
+    Seed({"cfg_Action|2|Integer", "cfg_FileInUse|/home/u/a.mrl|String", "App_Width|700|Integer"});
+    std::ifstream in(m_configHome.RegistryFile(), std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // As root the folder is made immutable (chattr +i), which root honours.
+    testing_support::ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
+    if (!folder.Done())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    m_dialogs->Answer(mrOk);
+    TConsole &c = Start();
+    EXPECT_EQ(c.Cfg.Action, 2);
+    EXPECT_EQ(c.Cfg.FileInUse, "/home/u/a.mrl");
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    const std::string &text = m_dialogs->boxes[0].text;
+    EXPECT_EQ(text.rfind("Erro Nº 5 ", 0), 0u) << text;
+    EXPECT_NE(text.find("\"" + m_configHome.RegistryFile() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("pasta"), std::string::npos) << text;
+
+    c.Cfg.Action = 3;
+    EXPECT_NO_THROW(c.UpdateWinRegistry());
+    EXPECT_TRUE(c.close());
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
+    std::ifstream after(m_configHome.RegistryFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), before);
+}
+
+TEST_F(ConsoleRegistryTest, AStoreRemovedWhileTheConsoleRunsGetsEveryValueAtTheNextSave) {
+    for (const bool folderToo : {false, true}) {
+        Seed({"cfg_Action|2|Integer", "cfg_FileInUse|/home/u/a.mrl|String", "cfg_theme|Natureza|String"});
+        TConsole &c = Start();
+        ASSERT_EQ(c.Cfg.Action, 2);
+        c.resize(700, 500);
+        c.UpdateWinRegistry();
+        if (folderToo)
+            std::filesystem::remove_all(m_configHome.Folder() + "/muralto");
+        else
+            std::filesystem::remove(m_configHome.RegistryFile());
+        // One setting changes; the save fills the new store with everything.
+        c.Cfg.Order = 1;
+        c.UpdateWinRegistry();
+        EXPECT_EQ(StoredNames(), "App_FileFrame,App_Height,App_Left,App_Top,App_Width,App_WindowState,cfg_Action,"
+                                 "cfg_Activate,cfg_ConType,cfg_CurrentIMG,cfg_CurrentImgPos,cfg_FileInUse,"
+                                 "cfg_IEProxyAuto,cfg_lang,cfg_LastAplly,cfg_MailUser,cfg_Order,cfg_Priority,"
+                                 "cfg_ProxyIP,cfg_ProxyPort,cfg_Silent,cfg_theme,cfg_TimeLenght,cfg_UseDefaultImage")
+            << folderToo;
+        EXPECT_EQ(Read("cfg_Action||Integer").AsInteger(), 2) << folderToo;
+        EXPECT_EQ(Read("cfg_Order||Integer").AsInteger(), 1) << folderToo;
+        EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/a.mrl") << folderToo;
+        EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 700) << folderToo;
+        EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(),
+                  m_folder.Folder() + "wallpaper.bmp");
+        m_console.reset();
+        std::filesystem::remove_all(m_configHome.Folder() + "/muralto");
+    }
+    EXPECT_TRUE(m_dialogs->boxes.empty());
 }
 
 TEST_F(ConsoleRegistryTest, SaveLeavesTheAgentsNewerValuesAlone) {
@@ -363,24 +463,66 @@ TEST_F(ConsoleRegistryTest, ASaveThatCannotGetTheLockIsWrittenLater) {
     EXPECT_TRUE(m_dialogs->boxes.empty());
 }
 
-TEST_F(ConsoleRegistryTest, AtExitTheSaveWaitsBoundedForTheLock) {
+TEST_F(ConsoleRegistryTest, ASaveWaitsOnceForTheLockAndEveryValueLandsAfterIt) {
+    struct Case {
+        const char *journal;
+        StoreLock::Kind kind;
+        const char *what;
+    };
+    const Case cases[] = {
+        {"WAL", StoreLock::WritesOnly, "a writer holds the WAL store"},
+        {"DELETE", StoreLock::ReadTransaction, "a reader holds the rollback store"},
+    };
+    Seed({"cfg_Action|1|Integer"});
+    for (const Case &k : cases) {
+        Sqlite3(m_configHome.RegistryFile(), std::string("PRAGMA journal_mode=") + k.journal);
+        TConsole &c = Start();
+        StoreLock lock(MURALTO_REGISTRY_WRITER, k.kind);
+        ASSERT_TRUE(lock.Held()) << k.what;
+        c.Cfg.Action = 4;
+        c.Cfg.FileInUse = "/home/u/b.mrl";
+        c.resize(640, 480);
+        const int waits = RegistryLockWaits();
+        EXPECT_NO_THROW(c.UpdateWinRegistry()) << k.what;
+        EXPECT_EQ(RegistryLockWaits() - waits, 1) << k.what << ": the first value waited, the others were kept";
+        EXPECT_TRUE(c.WinRegistry.HasPendingWrites()) << k.what;
+        lock.Release();
+        EXPECT_TRUE(c.WinRegistry.WritePendingValues()) << k.what;
+        EXPECT_EQ(Read("cfg_Action||Integer").AsInteger(), 4) << k.what;
+        EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/b.mrl") << k.what;
+        EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 640) << k.what;
+        EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp")
+            << k.what;
+        m_console.reset();
+    }
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(ConsoleRegistryTest, ClosingWithTheLockHeldWaitsOnceAndTheValuesLandAfterTheWindow) {
     TConsole &c = Start();
     c.Cfg.FileInUse = "/home/u/a.mrl";
-    {
-        // Let go while the exit waits.
-        StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly, TWinRegistry::ExitWaitMs / 4);
-        ASSERT_TRUE(lock.Held());
-        EXPECT_TRUE(c.close());
-    }
+    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly);
+    ASSERT_TRUE(lock.Held());
+    const int waits = RegistryLockWaits();
+    EXPECT_TRUE(c.close());
     EXPECT_TRUE(Application()->Terminated());
+    EXPECT_TRUE(c.isHidden());
+    EXPECT_EQ(RegistryLockWaits() - waits, 1) << "one wait for the whole shutdown";
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "nothing failed: the values are kept";
+    EXPECT_TRUE(c.WinRegistry.HasPendingWrites());
+    // The window is gone; the lock goes while the registry component waits at its end.
+    lock.Release();
+    m_console.reset();
     EXPECT_EQ(Read("cfg_FileInUse||String").AsString(), "/home/u/a.mrl");
-    EXPECT_TRUE(m_dialogs->boxes.empty());
+    EXPECT_EQ(Read("Wallpaper||String", "Control Panel\\Desktop\\").AsString(), m_folder.Folder() + "wallpaper.bmp");
 }
 
 TEST_F(ConsoleRegistryTest, EndedByTheSystemTheConsoleSavesWithoutQuestions) {
     // Without an image set or a theme a close asks whether to end anyway.
     TConsole &c = Start();
     c.resize(640, 480);
+    // Nor about unsaved changes of the image set.
+    c.Modified = true;
     Application()->RequestEnd();
     EXPECT_TRUE(m_dialogs->boxes.empty()) << "nobody may be there to answer";
     EXPECT_TRUE(c.isHidden());
@@ -423,4 +565,69 @@ TEST_F(ConsoleRegistryTest, TheSessionsEndAsksAboutAModifiedSetWhereItMay) {
         m_dialogs->boxes.clear();
         m_console.reset();
     }
+}
+
+TEST_F(ConsoleRegistryTest, AStoredPlaceComesBackWhereItsTitleBarCanBeReached) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QPoint stored;
+        bool asStored;
+    };
+    const Case cases[] = {
+        {{30, 40}, true},
+        {{area.right() - 400, area.bottom() - 300}, true},
+        {{area.right() + 200, area.bottom() + 50}, false},
+        {{-2000, 10}, false},
+        {{100, -50}, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.stored.x()) + ", " + std::to_string(k.stored.y()));
+        Seed({"App_Top|" + std::to_string(k.stored.y()) + "|Integer",
+              "App_Left|" + std::to_string(k.stored.x()) + "|Integer", "App_Width|640|Integer",
+              "App_Height|480|Integer"});
+        TConsole &c = Start();
+        EXPECT_EQ(c.size(), QSize(640, 480)) << "the size as stored";
+        if (k.asStored)
+            EXPECT_EQ(c.pos(), k.stored);
+        else
+            EXPECT_TRUE(area.contains(QRect(c.pos(), c.size().grownBy(FrameMargins(c)))))
+                << c.pos().x() << ", " << c.pos().y();
+        m_console.reset();
+    }
+}
+
+TEST_F(ConsoleRegistryTest, AStoredSizeLargerThanTheScreenIsLimitedToItsFreeArea) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::vector<std::string>> stores = {
+        {"App_Top|0|Integer", "App_Left|0|Integer", "App_Width|4000|Integer", "App_Height|3000|Integer"},
+        {"App_Width|4000|Integer", "App_Height|3000|Integer"},
+    };
+    for (const auto &store : stores) {
+        SCOPED_TRACE(store.size());
+        Seed(store);
+        TConsole &c = Start();
+        const QSize outer = c.size().grownBy(FrameMargins(c));
+        EXPECT_LE(outer.width(), area.width());
+        EXPECT_LE(outer.height(), area.height());
+        m_console.reset();
+    }
+}
+
+TEST_F(ConsoleRegistryTest, ClosedMaximisedItStoresItsNormalBoundsAndTheState) {
+    Seed({"App_Top|40|Integer", "App_Left|30|Integer", "App_Width|640|Integer", "App_Height|480|Integer",
+          "App_WindowState|0|Integer"});
+    TConsole &c = Start();
+    c.show();
+    c.setWindowState(Qt::WindowMaximized);
+    for (int i = 0; i < 500 && c.size() == QSize(640, 480); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(c.size(), QSize(640, 480)) << "maximised";
+    c.UpdateWinRegistry();
+    EXPECT_EQ(Read("App_Width||Integer").AsInteger(), 640);
+    EXPECT_EQ(Read("App_Height||Integer").AsInteger(), 480);
+    EXPECT_EQ(Read("App_Left||Integer").AsInteger(), 30);
+    EXPECT_EQ(Read("App_Top||Integer").AsInteger(), 40);
+    EXPECT_EQ(Read("App_WindowState||Integer").AsInteger(), 2);
 }

@@ -23,14 +23,17 @@
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using testing_support::ScopedConfigHome;
@@ -132,17 +135,23 @@ TEST_F(ConsoleFixture, ExitWithNeitherSetNorThemeAsks) {
 }
 
 TEST_F(ConsoleFixture, LeftoverTemporariesOfKilledSavesAreRemovedAtStart) {
-    const char *leftovers[] = {"wallpaper.bmp.k1LLed", "muralto.xml.Ab12Cd", "banner.gif.Zz00Zz"};
+    const char *leftovers[] = {"wallpaper.bmp.~muralto-k1LLed", "muralto.xml.~muralto-Ab12Cd",
+                               "banner.gif.~muralto-Zz00Zz"};
     for (const char *name : leftovers) {
         m_folder.Write(name, std::string(4096, 'x'));
         const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, m_folder.File(name).c_str(), old, 0), 0);
     }
-    m_folder.Write("notes.txt.Ab12Cd", "not a file the console writes");
+    // The user's own copies stay, whatever their names look like.
+    const char *kept[] = {"notes.txt.~muralto-Ab12Cd", "muralto.xml.backup", "wallpaper.bmp.backup",
+                          "wallpaper.bmp.123456"};
+    for (const char *name : kept)
+        m_folder.Write(name, "not a file the console left");
     Start();
     for (const char *name : leftovers)
         EXPECT_FALSE(std::filesystem::exists(m_folder.File(name))) << name;
-    EXPECT_TRUE(std::filesystem::exists(m_folder.File("notes.txt.Ab12Cd")));
+    for (const char *name : kept)
+        EXPECT_TRUE(std::filesystem::exists(m_folder.File(name))) << name;
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("muralto.xml")));
 }
 
@@ -201,6 +210,82 @@ TEST_F(ConsoleFixture, SairWithModifiedSetAsksToSave) {
     m_dialogs->Answer(mrNo);
     c.SairClick(nullptr);
     EXPECT_TRUE(Application()->Terminated());
+    EXPECT_EQ(m_dialogs->boxes.size(), 2u) << "the close after the answer asks nothing more";
+}
+
+TEST_F(ConsoleFixture, TheCloseBoxAsksToSaveAModifiedSet) {
+    struct Case {
+        int answer;
+        bool closes;
+        const char *file; // the set file afterwards
+    };
+    const Case cases[] = {
+        {mrCancel, false, "1|/home/u/a.jpg\r\n"},
+        {mrNo, true, "1|/home/u/a.jpg\r\n"},
+        {mrYes, true, "1|/home/u/a.jpg\r\n0|/home/u/b.jpg\r\n"},
+    };
+    for (const Case &k : cases) {
+        m_folder.Write("a.mrl", "1|/home/u/a.jpg\r\n");
+        TConsole &c = Start();
+        c.Cfg.FileInUse = m_folder.File("a.mrl");
+        c.LoadFileSet(c.Cfg.FileInUse);
+        c.ui->CheckList->Add("/home/u/b.jpg");
+        c.Modified = true;
+        c.show();
+        m_dialogs->Answer(k.answer);
+        // The window system's close, as the title bar's close box asks for it.
+        c.windowHandle()->close();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.answer;
+        EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo atual foi alterado, deseja salvar as alterações?");
+        EXPECT_EQ(m_dialogs->boxes[0].buttons, unsigned(mbYes | mbNo | mbCancel));
+        EXPECT_EQ(c.isVisible(), !k.closes) << k.answer;
+        EXPECT_EQ(Application()->Terminated(), k.closes) << k.answer;
+        EXPECT_EQ(m_folder.Read("a.mrl"), k.file) << k.answer;
+        m_dialogs->boxes.clear();
+        m_console.reset();
+        Application()->ClearTerminated();
+    }
+}
+
+TEST_F(ConsoleFixture, ASaveThatFailsKeepsTheCloseBoxFromClosing) {
+    TConsole &c = Start();
+    c.Cfg.FileInUse = m_folder.File("no such folder/a.mrl");
+    c.ui->CheckList->Add("/home/u/a.jpg");
+    c.Modified = true;
+    c.show();
+    m_dialogs->Answer(mrYes);
+    m_dialogs->Answer(mrOk); // the error box
+    c.windowHandle()->close();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_FALSE(Application()->Terminated());
+    ASSERT_EQ(m_dialogs->boxes.size(), 2u);
+    EXPECT_EQ(m_dialogs->boxes[1].type, TMsgDlgType::mtError);
+    EXPECT_TRUE(c.Modified);
+}
+
+TEST_F(ConsoleFixture, EndedByASignalTheConsoleAsksNothingAboutAModifiedSet) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        m_folder.Write("a.mrl", "1|/home/u/a.jpg\r\n");
+        TConsole &c = Start();
+        c.Cfg.FileInUse = m_folder.File("a.mrl");
+        c.LoadFileSet(c.Cfg.FileInUse);
+        c.ui->CheckList->Add("/home/u/b.jpg");
+        c.Modified = true;
+        c.show();
+        // The signal reaches the console through the message loop.
+        QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
+        QTimer safetyNet;
+        safetyNet.setSingleShot(true);
+        QObject::connect(&safetyNet, &QTimer::timeout, [] { Application()->Terminate(); });
+        safetyNet.start(30000);
+        Application()->Run();
+        EXPECT_TRUE(safetyNet.isActive()) << "the signal did not end the console";
+        EXPECT_TRUE(m_dialogs->boxes.empty()) << signal;
+        EXPECT_FALSE(c.isVisible()) << signal;
+        EXPECT_EQ(m_folder.Read("a.mrl"), "1|/home/u/a.jpg\r\n") << "nothing saved unasked";
+        m_console.reset();
+        Application()->ClearTerminated();
+    }
 }
 
 TEST_F(ConsoleFixture, ExceptionHandlerSilentNumbers) {

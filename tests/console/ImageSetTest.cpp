@@ -1,10 +1,13 @@
 #include "console/Main.h"
 #include "tests/console/ConsoleTestBase.h"
+#include "tests/console/PreviewWatch.h"
 #include "ui_Main.h"
 
+#include "tests/support/NetworkSupport.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypedKeys.h"
 
 #include "shared/ImageSetFile.h"
 
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +28,12 @@
 #include <filesystem>
 
 using namespace platform;
+using testing_support::Activate;
+using testing_support::PressKey;
+using testing_support::ReleaseKey;
 using testing_support::ScopedDialogs;
 using testing_support::TempDir;
+using testing_support::TypeKey;
 
 namespace {
 
@@ -51,6 +59,14 @@ protected:
             List().SetChecked(m_console->AddImageSetEntry(e.text), e.checked);
     }
     std::string Caption() const { return m_console->windowTitle().toStdString(); }
+    // The console shown and active, the list holding the focus.
+    void FocusList(TConsole &c) {
+        c.show();
+        ASSERT_TRUE(Activate(&c));
+        List().setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(List().hasFocus());
+    }
 
     TempDir m_sets;
 };
@@ -342,13 +358,99 @@ TEST_F(ImageSetFixture, SortedListOpensALargeSetInOrder) {
         expected.insert(expected.end(), entries.begin(), entries.end());
     m_sets.Write("large.mrl", bytes);
 
+    // Hidden, the set is sorted on the window's thread; shown, on a worker.
+    for (const bool shown : {false, true}) {
+        TConsole &c = Start();
+        if (shown)
+            c.show();
+        c.ListSortClick(c.ui->ListSort);
+        ASSERT_TRUE(List().Sorted());
+        m_dialogs->AnswerFile(m_sets.File("large.mrl"));
+        c.AbrirClick(nullptr);
+        ASSERT_EQ(List().Count(), 2 * kNames);
+        EXPECT_EQ(Entries(), expected) << (shown ? "shown" : "hidden");
+    }
+}
+
+TEST_F(ImageSetFixture, OpenOfALargeSetGoesOnHandlingTheWindowsEvents) {
+    // Reading sixty thousand entries and filling the list with them takes a
+    // while; the window shown meanwhile goes on handling its events.
+    constexpr int kEntries = 60000;
+    std::string bytes;
+    for (int k = 0; k < kEntries; ++k)
+        bytes += (k % 2 ? "0|" : "1|") + std::string("/home/u/Imagens/foto ") + std::to_string(k) + ".jpg\r\n";
+    m_sets.Write("large.mrl", bytes);
     TConsole &c = Start();
-    c.ListSortClick(c.ui->ListSort);
-    ASSERT_TRUE(List().Sorted());
+    c.show();
+    QCoreApplication::processEvents();
+    // A timer of the window's thread, counted only while the Open runs.
+    bool opening = false;
+    int handled = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { handled += opening ? 1 : 0; });
+    tick.start(0);
     m_dialogs->AnswerFile(m_sets.File("large.mrl"));
+    opening = true;
     c.AbrirClick(nullptr);
-    ASSERT_EQ(List().Count(), 2 * kNames);
-    EXPECT_EQ(Entries(), expected);
+    opening = false;
+    EXPECT_GT(handled, 0) << "the window's events waited until the whole set was in";
+    ASSERT_EQ(List().Count(), kEntries);
+    EXPECT_EQ(List().Item(kEntries - 1), "/home/u/Imagens/foto 59999.jpg");
+    EXPECT_TRUE(List().Checked(0));
+    EXPECT_FALSE(List().Checked(kEntries - 1));
+    EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("large.mrl"));
+    EXPECT_FALSE(c.Modified);
+    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+}
+
+TEST_F(ImageSetFixture, SetsBeyondTheLimitsAreRefusedWithTheirReason) {
+    m_sets.Write("a.mrl", ThreeBytes);
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"file", std::string(MaxImageSetFileSize + 1, 'x'), "ele tem mais de 32 MB."},
+        {"line", "1|/home/u/a.jpg\r\n1|/" + std::string(MaxImageSetLineLength - 2, 'a') + "\r\n",
+         "a linha 2 tem mais de 8192 caracteres."},
+    };
+    for (const Case &k : cases) {
+        testing_support::ScopedConfigHome home;
+        const std::string big = m_sets.File(std::string(k.name) + ".mrl");
+        m_sets.Write(std::string(k.name) + ".mrl", k.bytes);
+        // At Open: the set in use stays, with its name, caption and state.
+        TConsole &c = Start();
+        c.show();
+        m_dialogs->AnswerFile(m_sets.File("a.mrl"));
+        c.AbrirClick(nullptr);
+        m_dialogs->AnswerFile(big);
+        m_dialogs->Answer(mrOk);
+        c.AbrirClick(nullptr);
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);
+        EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo de imagens \"" + big + "\" não pode ser carregado: " + k.reason);
+        EXPECT_EQ(Entries(), Three) << k.name;
+        EXPECT_EQ(c.Cfg.FileInUse, m_sets.File("a.mrl"));
+        EXPECT_EQ(Caption(), c.FormatCaption(m_sets.File("a.mrl")));
+        EXPECT_FALSE(c.Modified);
+
+        // At start-up: the same box, and the console goes on without the set.
+        c.Cfg.FileInUse = big;
+        EXPECT_TRUE(c.close());
+        Application()->ClearTerminated();
+        m_console.reset();
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        TConsole &next = Start();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        EXPECT_EQ(m_dialogs->boxes[0].text, "O arquivo de imagens \"" + big + "\" não pode ser carregado: " + k.reason);
+        EXPECT_EQ(m_dialogs->beeps, 0);
+        EXPECT_EQ(List().Count(), 0);
+        EXPECT_EQ(next.Cfg.FileInUse, big) << "the name stays for the next start";
+        m_console.reset();
+        m_dialogs->boxes.clear();
+    }
 }
 
 TEST_F(ImageSetFixture, SortedListKeepsTheEntriesBeforeABadLine) {
@@ -409,16 +511,57 @@ TEST_F(ImageSetFixture, DeleteRemovesTheSelectedEntry) {
     EXPECT_EQ(Entries(), (std::vector<Entry>{Three[0], Three[2]}));
     EXPECT_TRUE(c.Modified);
 
-    // The real key on the list.
+    // The real key, typed into the window while the list has the focus.
+    FocusList(c);
     List().SetItemIndex(0);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(&List(), &release);
+    ASSERT_TRUE(TypeKey(Qt::Key_Delete));
     EXPECT_EQ(Entries(), (std::vector<Entry>{Three[2]}));
-    QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     List().SetItemIndex(0);
-    QApplication::sendEvent(&List(), &other);
+    ASSERT_TRUE(TypeKey(Qt::Key_A, "a"));
     EXPECT_EQ(List().Count(), 1);
 }
+
+struct PopupCase {
+    const char *item;
+    int downs; // Down keys from the top of the pop-up menu to the item
+    std::vector<Entry> entries;
+};
+
+class PopupItemByEnter : public ImageSetFixture, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupItemByEnter, TheItemRunsAndTheReleaseOpensNoPreview) {
+    TConsole &c = Start();
+    Fill(Three);
+    FocusList(c);
+    List().SetItemIndex(1);
+    PreviewWatch previews;
+    // The pop-up menu of the list, as a right click opens it, chosen with the keys.
+    c.PopupMenu->popup(List().mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activePopupWidget() == c.PopupMenu; }));
+    for (int i = 0; i < GetParam().downs; ++i)
+        ASSERT_TRUE(TypeKey(Qt::Key_Down));
+    ASSERT_EQ(c.PopupMenu->activeAction() ? c.PopupMenu->activeAction()->text().toStdString() : "", GetParam().item);
+    // Enter's press chooses the item and closes the menu; its release goes to the list.
+    ASSERT_TRUE(PressKey(Qt::Key_Return, "\r"));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(c.PopupMenu->isVisible());
+    ASSERT_TRUE(ReleaseKey(Qt::Key_Return, "\r"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Entries(), GetParam().entries);
+    EXPECT_TRUE(previews.captions.empty()) << previews.captions.front();
+
+    // Enter typed into the list itself still opens the preview.
+    List().SetItemIndex(0);
+    ASSERT_TRUE(TypeKey(Qt::Key_Return, "\r"));
+    ASSERT_TRUE(PumpUntil([&] { return !previews.captions.empty(); }));
+    EXPECT_EQ(previews.captions.size(), 1u);
+    EXPECT_EQ(previews.captions[0].rfind(Entries()[0].text, 0), 0u) << previews.captions[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, PopupItemByEnter,
+                         ::testing::Values(PopupCase{"Deletar", 4, {Three[0], Three[2]}},
+                                           PopupCase{"Mover para baixo", 2, {Three[0], Three[2], Three[1]}}),
+                         [](const auto &info) { return info.param.downs == 4 ? "Delete" : "MoveDown"; });
 
 TEST_F(ImageSetFixture, ACheckMarkClickedByTheUserMarksTheSetModified) {
     TConsole &c = Start();

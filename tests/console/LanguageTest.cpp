@@ -171,14 +171,15 @@ TEST_F(Language, LineWithOtherPlaceholdersKeepsTheBuiltInLine) {
 
 TEST_F(Language, TextsTheFileLacksOrGivesEmptyKeepTheBuiltInOnes) {
     const std::vector<std::string> builtIn = BuiltInTexts();
-    // The file menu's title in a lower-case "caption", the other titles empty
-    // or missing, and empty items in every list.
+    // The file menu's title in a lower-case "caption", the other titles empty,
+    // blank or missing, and empty or blank items in every list.
     TConsole &c = StartWithLanguage("lang_gaps.xml",
                                     "<?xml version=\"1.0\"?><applang><main><menu>"
                                     "<file caption=\"&amp;File\"><line>New</line><line></line></file>"
                                     "<browser Caption=\"Browser\"><line/><line>Forward</line></browser>"
-                                    "<setup></setup><apply/><help caption=\"\"><line>Help</line></help></menu>"
-                                    "<menupopup><line></line><line>Down</line></menupopup>"
+                                    "<setup></setup><apply/><theme>  \t </theme>"
+                                    "<help caption=\"  \"><line>Help</line></help></menu>"
+                                    "<menupopup><line>   </line><line>Down</line></menupopup>"
                                     "<toolbar_hint><line/><line>Next</line></toolbar_hint>"
                                     "<textlines><line></line><line>Updated.</line></textlines></main></applang>");
     EXPECT_TRUE(m_dialogs->boxes.empty());

@@ -1,6 +1,7 @@
 #include "tests/console/WallpaperFixture.h"
 
 #include "tests/support/FolderReadWatch.h"
+#include "tests/support/TypedKeys.h"
 
 #include "console/ImagePic.h"
 
@@ -192,6 +193,46 @@ TEST_F(Preview, ApplyRecordsThePreviewedEntryAlsoWhenTheSelectionIsLost) {
     EXPECT_EQ(c.Cfg.CurrentIMG, PictureFixture("photo.jpg"));
     EXPECT_EQ(c.Cfg.CurrentImgPos, 1);
     EXPECT_EQ(ReadValue("cfg_CurrentImgPos||Integer").AsInteger(), 1);
+}
+
+TEST_F(Preview, EnterOnAddClosesThePreviewAndOpensNoOther) {
+    TConsole &c = Begin();
+    Picture(300, 200, "pic.bmp");
+    SelectFile(c, m_pictures.Folder(), "pic.bmp");
+    c.show();
+    ASSERT_TRUE(Activate(&c));
+    c.ui->FileSet->FileList->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.ui->FileSet->FileList->hasFocus());
+    // The first preview is left with Enter on its default button (Add);
+    // any further one with Back.
+    int previews = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TFormPicture *w = OpenPreviewWindow();
+        if (!w || KeyboardWindow() != w->windowHandle())
+            return;
+        if (++previews == 1)
+            PressKey(Qt::Key_Return, "\r");
+        else
+            Back(*w);
+    });
+    poll.start();
+    // Enter typed into the file list opens the preview.
+    ASSERT_TRUE(TypeKey(Qt::Key_Return, "\r"));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(c.ui->CheckList->Count(), 1);
+    // The release of the Enter that chose Add comes once the preview is gone.
+    if (!c.isActiveWindow()) {
+        ASSERT_TRUE(Activate(&c));
+    }
+    ASSERT_TRUE(ReleaseKey(Qt::Key_Return, "\r"));
+    QCoreApplication::processEvents();
+    poll.stop();
+    EXPECT_EQ(previews, 1) << "the release opened the preview again";
+    EXPECT_EQ(c.ui->CheckList->Count(), 1);
+    EXPECT_EQ(c.ui->CheckList->Item(0), m_pictures.File("pic.bmp"));
 }
 
 TEST_F(Preview, AddFromTheFilesFrameKeepsTheTextAsGiven) {

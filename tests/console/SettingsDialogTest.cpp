@@ -572,8 +572,8 @@ TEST_F(SettingsDialog, TabFollowsTheScreenEachRadioGroupIsOneStopAndArrowsMoveIt
             f.ui->MailDerss->setFocus(Qt::TabFocusReason);
             // The control that holds the focus (an editable box's own edit counts as the box).
             auto control = [&](QWidget *w) {
-                while (w && w->parentWidget() != &f && w->parentWidget() != f.ui->ProXY &&
-                       !qobject_cast<QRadioButton *>(w) && w != f.ui->TimeLength)
+                while (w && w->parentWidget() != &f && w->parentWidget() != f.ui->CfgPanel &&
+                       w->parentWidget() != f.ui->ProXY && !qobject_cast<QRadioButton *>(w) && w != f.ui->TimeLength)
                     w = w->parentWidget();
                 return w;
             };

@@ -234,20 +234,40 @@ INSTANTIATE_TEST_SUITE_P(Console, BrokenJobPicture,
                                            Broken{"TruncatedJpegFromTheSite", "truncated.jpg", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(WallpaperJob, BitmapWithLyingHeaderFails) {
+TEST_F(WallpaperJob, APictureThatDoesNotDecodeIsToldWithLine9AndItsNumber) {
+    std::string lying = ReadFileBytes(PictureFixture("bmp24.bmp"));
+    lying[22] = static_cast<char>(0x88); // 5000 rows
+    lying[23] = 0x13;
+    std::string cut = ReadFileBytes(PictureFixture("photo.jpg"));
+    cut.resize(cut.size() / 3);
+    cut += std::string(64, '\0');
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"lying.bmp", lying},
+        {"damaged.jpg", cut},
+        {"garbage.jpg", "\xff\xd8 not a picture at all"},
+    };
     TConsole &c = Begin();
     KnownWallpaper();
-    std::string bytes = ReadFileBytes(PictureFixture("bmp24.bmp"));
-    bytes[22] = static_cast<char>(0x88); // 5000 rows
-    bytes[23] = 0x13;
-    WriteFileBytes(m_folder.File("lying.bmp"), bytes);
-    SelectFile(c, m_folder.Folder(), "lying.bmp");
-    m_dialogs->Answer(mrOk);
-    c.ui->Preview->click();
-    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
-    EXPECT_NE(m_dialogs->boxes[0].text.find("Bitmap image is not valid"), std::string::npos);
-    ExpectKnownWallpaper();
-    ExpectIdleAfterTheJob(c);
+    for (const Case &k : cases) {
+        m_dialogs->boxes.clear();
+        WriteFileBytes(m_folder.File(k.name), k.bytes);
+        SelectFile(c, m_folder.Folder(), k.name);
+        m_dialogs->Answer(mrOk);
+        SetLastError(10061); // left over from an earlier failure
+        c.ui->Preview->click();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.name;
+        const std::string &text = m_dialogs->boxes[0].text;
+        EXPECT_EQ(text.rfind("Erro Nº 13 ", 0), 0u) << k.name << ": " << text;
+        EXPECT_NE(text.find("Impossível abrir imagem."), std::string::npos) << k.name << ": " << text;
+        for (const char *internal : {"JPEG", "Bitmap", "error"})
+            EXPECT_EQ(text.find(internal), std::string::npos) << k.name << ": " << text;
+        ExpectKnownWallpaper();
+        ExpectIdleAfterTheJob(c);
+    }
 }
 
 TEST_F(WallpaperJob, MissingLocalFileShowsLine9AndChangesNothing) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Ends both programs on a real X server with the signals by which the system
-# ends a program (SIGTERM, SIGHUP) and checks that each ends through its
+# or the user ends a program (SIGTERM, SIGHUP, SIGINT: the interrupt key of
+# the terminal they were started from) and checks that each ends through its
 # normal shutdown: exit status 0, and for the console the values it writes at
 # exit in the registry store, its earlier values kept, the store whole.
 set -u
@@ -41,7 +42,9 @@ stored() {
 # the signal and waits for the end; fails unless the exit status is 0.
 end_by() {
     local program="$1" title="$2" signal="$3" wid=""
-    MURALTO_DESKTOP=none "$work/$program" >"$work/log" 2>&1 &
+    # As from a terminal: a background job of a script starts with SIGINT
+    # ignored, a program started from a terminal with its default action.
+    MURALTO_DESKTOP=none env --default-signal=INT "$work/$program" >"$work/log" 2>&1 &
     pid=$!
     for _ in $(seq 1 150); do
         wid=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title" 2>/dev/null | head -1)
@@ -51,7 +54,8 @@ end_by() {
     done
     [ -n "$wid" ] || { echo "$program: no window within 15 s"; cat "$work/log"; exit 1; }
     kill "-$signal" "$pid"
-    for _ in $(seq 1 100); do
+    # A bound that allows a loaded machine.
+    for _ in $(seq 1 200); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             local rc=$?
@@ -62,10 +66,10 @@ end_by() {
         fi
         sleep 0.1
     done
-    echo "$program still running 10 s after SIG$signal"; cat "$work/log"; exit 1
+    echo "$program still running 20 s after SIG$signal"; cat "$work/log"; exit 1
 }
 
-for signal in TERM HUP; do
+for signal in TERM HUP INT; do
     seed
     end_by muralto Muralto "$signal"
     [ -n "$(stored App_Width)" ] || { echo "the console's exit wrote no window placement"; exit 1; }

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Both programs on an X server of their own with a 1024 x 768 screen, measured
-# as the X server has their windows: the console's window at its designed size
-# lies inside the screen; a stored 760 x 540 comes up as stored; the windows of
-# the console and of the agent carry the program's icon (_NET_WM_ICON).
+# Both programs on an X server of their own with a 1024 x 768 screen and a
+# window manager, measured as the X server has their windows: the console's
+# window at its designed size lies inside the screen; a stored 760 x 540 comes
+# up as stored; a place stored off the screen comes up inside it; closed while
+# maximised, the console stores its normal size and state 2; the windows of the
+# console and of the agent carry the program's icon (_NET_WM_ICON).
 set -u
 console="$1"
 agent="$2"
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
-for tool in xdotool xwininfo xprop sqlite3; do
+for tool in xdotool xwininfo xprop sqlite3 openbox; do
     command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 work=$(mktemp -d)
 pid=""
 xserver=""
+wm=""
 stop() {
     if [ -n "$pid" ]; then
         kill "$pid" 2>/dev/null
@@ -25,7 +28,7 @@ stop() {
     fi
     pid=""
 }
-trap 'stop; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 
 # The X server, on the first free display it finds.
@@ -37,6 +40,12 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
+openbox >"$work/wm.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 # The programs write beside themselves: copies in a program folder of their own.
 cp "$console" "$work/muralto"
@@ -63,10 +72,37 @@ start() {
     echo "no $name window within 15 s"; cat "$work/log"; exit 1
 }
 
-# The window's geometry as the X server has it: x y width height.
+# The window's geometry as the X server has it, frame included: x y width height.
 geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
-        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
+    local x y w h l r t b
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0})) $w $h ${t:-0}"
+}
+
+# A 32-bit value as the store holds it (little-endian bytes).
+stored_int() {
+    local hex
+    hex=$(sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" "SELECT hex(data) FROM reg_value WHERE name='$1'")
+    [ ${#hex} -eq 8 ] || { echo "?"; return; }
+    echo $((16#${hex:6:2}${hex:4:2}${hex:2:2}${hex:0:2}))
+}
+store_int() {
+    local v
+    v=$(printf '%08X' "$2")
+    sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
+        "INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','$1',4,X'${v:6:2}${v:4:2}${v:2:2}${v:0:2}');"
+}
+
+# Waits until the window's client width passes the given test; sets cw.
+wait_width() {
+    for _ in $(seq 1 50); do
+        read -r _ _ _ _ cw _ _ <<<"$(geometry "$wid")"
+        [ "$cw" "$1" "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 has_icon() {
@@ -90,7 +126,7 @@ failed=0
 
 # The designed size, first start.
 start Muralto "$work/muralto"
-read -r x y w h <<<"$(settled_geometry "$wid")"
+read -r x y w h _ _ _ <<<"$(settled_geometry "$wid")"
 echo "console window at $x,$y, $w x $h on a 1024 x 768 screen"
 if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
     echo "the console's window is not inside the screen"; failed=1
@@ -104,12 +140,51 @@ sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
      INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','App_Height',4,X'1C020000');" || exit 1
 start Muralto "$work/muralto"
 for _ in $(seq 1 150); do
-    read -r x y w h <<<"$(geometry "$wid")"
+    read -r x y _ _ w h _ <<<"$(geometry "$wid")"
     [ "$w" -eq 760 ] && [ "$h" -eq 540 ] && break
     sleep 0.1
 done
 echo "with 760 x 540 stored: $w x $h"
 [ "$w" -eq 760 ] && [ "$h" -eq 540 ] || { echo "the stored size was not applied as stored"; failed=1; }
+stop
+
+# A place stored off the screen: inside the screen, the title bar on it.
+store_int App_Left 1500
+store_int App_Top 700
+start Muralto "$work/muralto"
+sleep 0.5
+read -r x y w h cw ch _ <<<"$(geometry "$wid")"
+echo "with 1500, 700 stored: at $x,$y, $w x $h, client $cw x $ch"
+if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
+    echo "a place stored off the screen was not moved inside it"; failed=1
+fi
+[ "$cw" -eq 760 ] && [ "$ch" -eq 540 ] || { echo "the stored size changed with the place"; failed=1; }
+stop
+
+# Closed while maximised: the normal size is stored, with the maximised state.
+store_int App_Left 100
+store_int App_Top 100
+start Muralto "$work/muralto"
+sleep 0.5
+read -r x y _ _ _ _ t <<<"$(geometry "$wid")"
+# A double click on the title bar maximises, as the user does it.
+xdotool mousemove --sync $((x + 300)) $((y + t / 2)) click --repeat 2 --delay 80 1
+wait_width -gt 900 || { echo "the console's window did not maximise ($cw wide)"; failed=1; }
+stop
+echo "closed maximised: stored $(stored_int App_Width) x $(stored_int App_Height) at $(stored_int App_Left),$(stored_int App_Top), state $(stored_int App_WindowState)"
+[ "$(stored_int App_Width)" = 760 ] && [ "$(stored_int App_Height)" = 540 ] ||
+    { echo "closed maximised, the console did not store its normal size"; failed=1; }
+[ "$(stored_int App_WindowState)" = 2 ] || { echo "the maximised state was not stored"; failed=1; }
+# Started again it is maximised; its normal size is the stored one.
+start Muralto "$work/muralto"
+sleep 0.5
+wait_width -gt 900 || { echo "started again, the window is not maximised ($cw wide)"; failed=1; }
+read -r x y _ _ _ _ t <<<"$(geometry "$wid")"
+xdotool mousemove --sync $((x + 300)) $((y + t / 2)) click --repeat 2 --delay 80 1
+wait_width -lt 900 || { echo "the window did not come back from maximised"; failed=1; }
+read -r x y w h cw ch _ <<<"$(geometry "$wid")"
+echo "back from maximised: at $x,$y, $w x $h, client $cw x $ch"
+[ "$cw" -eq 760 ] && [ "$ch" -eq 540 ] || { echo "back from maximised the window is not its stored size"; failed=1; }
 stop
 
 # The agent, switched on with the on-connect schedule.

@@ -6,12 +6,14 @@
 //
 // Exits 0 when every round went through, 1 (with a message) otherwise.
 //
-//   registry_writer lock <all|write> <ms>
+//   registry_writer lock <all|write|read|open> <ms>
 //
 // Holds the store's lock as another program may: "all" keeps every other
-// connection out (reads too), "write" only other writers. Prints "locked" once
-// it holds it, then holds it for ms milliseconds, or with 0 until its input
-// ends.
+// connection out (reads too), "write" only other writers, "read" holds a read
+// transaction (on a store with a rollback journal writers then wait), "open"
+// only keeps the store open through the programs' own store, as a running
+// program does. Prints "locked" once it holds it, then holds it for ms
+// milliseconds, or with 0 until its input ends.
 
 #include "platform/registry/RegistryStore.h"
 #include "shared/WinRegistry.h"
@@ -22,29 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-int HoldLock(const std::string &mode, int ms) {
-    const std::string file = platform::RegistryStoreFile();
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "lock: cannot open %s\n", file.c_str());
-        return 1;
-    }
-    const std::string sql = mode == "all"
-                                ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM reg_value;"
-                                : "BEGIN IMMEDIATE;";
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "lock: %s\n", error ? error : "failed");
-        sqlite3_free(error);
-        sqlite3_close(db);
-        return 1;
-    }
+void Hold(int ms) {
     std::printf("locked\n");
     std::fflush(stdout);
     if (ms > 0) {
@@ -54,6 +41,38 @@ int HoldLock(const std::string &mode, int ms) {
         while (read(0, &c, 1) > 0) {
         }
     }
+}
+
+int HoldLock(const std::string &mode, int ms) {
+    if (mode == "open") {
+        try {
+            const std::unique_ptr<platform::IRegistryStore> store = platform::OpenRegistryStore();
+            store->GetValue("HKEY_CURRENT_USER\\Software\\Muralto", "cfg_Action");
+            Hold(ms);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "lock: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    const std::string file = platform::RegistryStoreFile();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "lock: cannot open %s\n", file.c_str());
+        return 1;
+    }
+    const std::string sql = mode == "all"
+                                ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM reg_value;"
+                            : mode == "read" ? "BEGIN; SELECT count(*) FROM reg_value;"
+                                             : "BEGIN IMMEDIATE;";
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "lock: %s\n", error ? error : "failed");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return 1;
+    }
+    Hold(ms);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;

@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -215,4 +219,152 @@ TEST(Application, AnEndRequestClosesTheBoxesOpenAtThatMoment) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     app->SetOnEndRequest(nullptr);
     SetDialogs(previous);
+    app->ClearTerminated();
+}
+
+namespace {
+
+// Closes, and counts, every modal box that comes up while it lives.
+class BoxWatch {
+public:
+    BoxWatch() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                ++shown;
+                box->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST(Application, BoxesOfAnEndBySignalAreNotShownTheirTextGoesToTheErrorStream) {
+    TApplication *app = Application();
+    auto previous = SetDialogs(CreateQtDialogs());
+    BoxWatch watch;
+    int inShutdown = -1, afterWait = -1;
+    app->SetOnEndRequest([&] {
+        // The shutdown's save fails.
+        inShutdown = MessageDlg("Failed to set data for 'Wallpaper'", TMsgDlgType::mtError, mbOK);
+        app->Terminate();
+    });
+    QTimer::singleShot(0, [&] {
+        // A handler waits for a peer when the signal comes; the wait then
+        // ends in failure, which its handler reports.
+        EXPECT_EQ(kill(getpid(), SIGTERM), 0);
+        QEventLoop wait;
+        QTimer::singleShot(300, &wait, &QEventLoop::quit);
+        wait.exec();
+        afterWait = MessageDlg("Download da imagem\r\ncancelado.", TMsgDlgType::mtError, mbOK);
+    });
+    testing::internal::CaptureStderr();
+    const bool endedByItself = RunEndsByItself(app);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(BoxesWithheld());
+    app->SetOnEndRequest(nullptr);
+    app->ClearTerminated();
+    EXPECT_FALSE(BoxesWithheld()) << "boxes are shown again once the loop may run again";
+    SetDialogs(previous);
+
+    EXPECT_TRUE(endedByItself);
+    EXPECT_EQ(watch.shown, 0) << "no box came up";
+    EXPECT_EQ(inShutdown, mrOk);
+    EXPECT_EQ(afterWait, mrOk);
+    EXPECT_NE(errors.find("Failed to set data for 'Wallpaper'\n"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Download da imagem\ncancelado.\n"), std::string::npos) << errors;
+}
+
+TEST(Application, AWithheldBoxAnswersAsItsCloseBox) {
+    // The answer of the real box closed by its close box, for each set of
+    // buttons the programs show.
+    auto previous = SetDialogs(CreateQtDialogs());
+    const unsigned sets[] = {
+        mbOK, mbYes | mbNo, mbYes | mbNo | mbCancel, mbOK | mbCancel, mbAbort | mbRetry | mbIgnore, mbRetry | mbCancel};
+    for (const unsigned buttons : sets) {
+        QTimer::singleShot(20, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        const int closed = MessageDlg("?", TMsgDlgType::mtConfirmation, buttons);
+        EXPECT_EQ(ClosedBoxAnswer(buttons), closed) << buttons;
+        WithholdBoxes(true);
+        BoxWatch watch;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MessageDlg("?", TMsgDlgType::mtConfirmation, buttons), closed) << buttons;
+        testing::internal::GetCapturedStderr();
+        WithholdBoxes(false);
+        EXPECT_EQ(watch.shown, 0) << buttons;
+    }
+    SetDialogs(previous);
+}
+
+TEST(Application, TheSessionManagersQuitEndsTheProgramWhateverItsWindowsDo) {
+    TApplication *app = Application();
+    auto previous = SetDialogs(CreateQtDialogs());
+    // A window whose close box only hides it, as the agent's.
+    class Staying : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    Staying window;
+    int ended = 0;
+    app->SetOnEndRequest([&] {
+        ++ended;
+        window.hide();
+        app->Terminate();
+    });
+    // As the session manager's end reaches the program: a quit event sent to
+    // the application from the loop.
+    const auto quit = [app] {
+        QEvent event(QEvent::Quit);
+        QCoreApplication::sendEvent(app, &event);
+    };
+    window.show();
+    QTimer::singleShot(0, quit);
+    EXPECT_TRUE(RunEndsByItself(app)) << "with the window shown";
+    EXPECT_EQ(ended, 1);
+    app->ClearTerminated();
+
+    // With a dialog open over the window.
+    window.show();
+    bool dialogReturned = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(50, quit);
+        QDialog dialog(&window);
+        dialog.exec();
+        dialogReturned = true;
+    });
+    EXPECT_TRUE(RunEndsByItself(app)) << "with a dialog open";
+    EXPECT_TRUE(dialogReturned);
+    EXPECT_EQ(ended, 2);
+    app->SetOnEndRequest(nullptr);
+    app->ClearTerminated();
+    SetDialogs(previous);
+}
+
+TEST(ApplicationDeathTest, ALoopThatGoesOnAfterTheShutdownEndsWithTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TApplication *app = Application();
+            app->SetOnEndRequest([app] { app->Terminate(); });
+            QTimer::singleShot(0, [] {
+                kill(getpid(), SIGTERM);
+                // A handler that waits for a peer that does not answer for
+                // far longer than the end may take.
+                QElapsedTimer waited;
+                waited.start();
+                while (waited.elapsed() < 60000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            });
+            app->Run();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "did not end in time");
 }

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -91,36 +94,96 @@ TEST(AtomicFile, AReadOnlyFileIsNeverReplaced) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"link.bmp", "wallpaper.bmp"}));
 }
 
-TEST(AtomicFile, LeftoverTemporariesOfTheWrittenFilesAreRemovedWhateverTheirAge) {
+// The temporary file a save of path leaves behind when its program is killed
+// in the middle of it: a child process starts the save and is killed.
+std::string KilledSaveLeftover(const TempDir &dir, const std::string &path) {
+    const std::vector<std::string> before = Names(dir);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TAtomicFileWriter writer(path);
+        writer.Write("half a picture", 14);
+        (void)!::write(ready[1], "r", 1);
+        for (;;)
+            ::pause();
+    }
+    char c = 0;
+    const bool started = ::read(ready[0], &c, 1) == 1;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (!started)
+        return {};
+    for (const std::string &name : Names(dir))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            return name;
+    return {};
+}
+
+TEST(AtomicFile, OnlyTheLeftoversOfKilledSavesAreRemovedNeverTheUsersCopies) {
     TempDir dir;
     dir.Write("wallpaper.bmp", "picture");
-    dir.Write("wallpaper.bmp.a1B2c3", "leftover of a killed save");
-    dir.Write("muralto.xml.Zz9Yy8", "leftover");
-    dir.Write("wallpaper.bmp.young1", "leftover of a save killed a moment ago");
-    dir.Write("wallpaper.bmp.bak", "not ours: wrong length");
-    dir.Write("wallpaper.bmp.ab-cd1", "not ours: not from the alphabet");
-    dir.Write("other.bmp.a1B2c3", "the temporary of a file not asked for");
-    for (const char *old : {"wallpaper.bmp.a1B2c3", "muralto.xml.Zz9Yy8", "wallpaper.bmp.bak", "wallpaper.bmp.ab-cd1",
-                            "other.bmp.a1B2c3"})
-        MakeOld(dir.File(old));
+    dir.Write("muralto.xml", "settings");
+    const std::string leftover = KilledSaveLeftover(dir, dir.File("wallpaper.bmp"));
+    ASSERT_FALSE(leftover.empty());
+    const std::string xmlLeftover = KilledSaveLeftover(dir, dir.File("muralto.xml"));
+    ASSERT_FALSE(xmlLeftover.empty());
+
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {leftover, true},
+        {xmlLeftover, true},
+        {"wallpaper.bmp.backup", false},
+        {"muralto.xml.backup", false},
+        {"wallpaper.bmp.bak", false},
+        {"muralto.xml.old", false},
+        {"wallpaper.bmp.orig", false},
+        {"muralto.xml.123456", false},
+        {"wallpaper.bmp.a1B2c3", false},
+        {"other.bmp.~muralto-a1B2c3", false}, // the temporary of a file not asked for
+        {"wallpaper.bmp.~muralto-ab-cd", false},
+        {"wallpaper.bmp.~muralto-a1B2c3d", false},
+    };
+    for (const Case &k : cases) {
+        if (!fs::exists(dir.Path() / k.name))
+            dir.Write(k.name, "a file of its own");
+        MakeOld(dir.File(k.name));
+    }
+    const int removed = RemoveLeftoverTemporaries({dir.File("wallpaper.bmp"), dir.File("muralto.xml"), ""});
+    for (const Case &k : cases)
+        EXPECT_EQ(fs::exists(dir.Path() / k.name), !k.removed) << k.name;
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(Read(dir.File("wallpaper.bmp")), "picture");
+    EXPECT_EQ(Read(dir.File("muralto.xml.backup")), "a file of its own");
+}
+
+TEST(AtomicFile, ALeftoverYoungOrOldIsRemovedButARunningSaveKeepsItsTemporary) {
+    TempDir dir;
+    dir.Write("wallpaper.bmp", "picture");
+    const std::string leftover = KilledSaveLeftover(dir, dir.File("wallpaper.bmp"));
+    ASSERT_FALSE(leftover.empty());
 
     // A save under way in another program holds its temporary file, old or young.
+    const std::vector<std::string> before = Names(dir);
     TAtomicFileWriter running(dir.File("wallpaper.bmp"));
     running.Write("x", 1);
     TAtomicFileWriter young(dir.File("muralto.xml"));
     young.Write("y", 1);
     std::vector<std::string> runningTemps;
     for (const std::string &name : Names(dir))
-        if ((name.rfind("wallpaper.bmp.", 0) == 0 && name.size() == 20 && name != "wallpaper.bmp.a1B2c3" &&
-             name != "wallpaper.bmp.young1" && name != "wallpaper.bmp.ab-cd1") ||
-            (name.rfind("muralto.xml.", 0) == 0 && name != "muralto.xml.Zz9Yy8"))
+        if (std::find(before.begin(), before.end(), name) == before.end())
             runningTemps.push_back(name);
     ASSERT_EQ(runningTemps.size(), 2u);
     MakeOld(dir.File(runningTemps[1]));
 
-    EXPECT_EQ(RemoveLeftoverTemporaries({dir.File("wallpaper.bmp"), dir.File("muralto.xml"), ""}), 3);
-    std::vector<std::string> expected = {"other.bmp.a1B2c3", "wallpaper.bmp", "wallpaper.bmp.ab-cd1",
-                                         "wallpaper.bmp.bak"};
+    EXPECT_EQ(RemoveLeftoverTemporaries({dir.File("wallpaper.bmp"), dir.File("muralto.xml")}), 1);
+    std::vector<std::string> expected = {"wallpaper.bmp"};
     expected.insert(expected.end(), runningTemps.begin(), runningTemps.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir), expected);

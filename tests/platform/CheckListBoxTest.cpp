@@ -2,11 +2,15 @@
 #include "platform/gui/VirtualKey.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,6 +86,67 @@ TEST(CheckListBox, AddAllPlacesItemsAsAddingThemOneByOne) {
     }
 }
 
+TEST(CheckListBox, PreparedItemsGoInAsAddingThemOneByOne) {
+    struct Case {
+        const char *name;
+        std::vector<const char *> before; // already in the list
+        bool sorted;                      // the list's mode
+        bool preparedSorted;              // the mode the items were prepared for
+        std::vector<const char *> added;
+    };
+    const std::vector<const char *> many = {"b", "C", "a", "á", "B", "0", "Ab", "c", "ç", "A", "b", "a"};
+    const Case cases[] = {
+        {"sorted, empty list", {}, true, true, many},
+        {"sorted, with equal texts already in", {"a", "b", "z"}, true, true, many},
+        {"sorted meanwhile", {}, true, false, many},
+        {"unsorted", {"z", "a"}, false, false, many},
+        {"prepared sorted for a list that is not", {}, false, true, many},
+        {"nothing added", {"b", "a"}, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        TCheckListBox oneByOne;
+        TCheckListBox prepared;
+        for (TCheckListBox *list : {&oneByOne, &prepared}) {
+            for (const char *t : c.before)
+                list->Add(t);
+            list->SetSorted(c.sorted);
+        }
+        std::vector<std::pair<std::string, bool>> items;
+        for (std::size_t i = 0; i < c.added.size(); ++i) {
+            const bool checked = i % 3 == 0;
+            oneByOne.SetChecked(oneByOne.Add(c.added[i]), checked);
+            items.emplace_back(c.added[i], checked);
+        }
+        // Prepared on another thread, as a load does.
+        TCheckListBox::TPreparedItems ready;
+        std::thread([&] { ready = TCheckListBox::PrepareItems(items, c.preparedSorted); }).join();
+        int between = 0;
+        EXPECT_TRUE(prepared.AddPrepared(
+            ready, [&] { ++between; }, std::chrono::milliseconds(0)))
+            << c.name;
+        EXPECT_EQ(Dump(prepared), Dump(oneByOne)) << c.name;
+        EXPECT_EQ(between, std::max(0, static_cast<int>(c.added.size()) - 1)) << c.name << ": after each slice";
+    }
+}
+
+TEST(CheckListBox, PreparedItemsStopWhenTheListIsChangedMeanwhile) {
+    TCheckListBox list;
+    const TCheckListBox::TPreparedItems ready =
+        TCheckListBox::PrepareItems({{"a", true}, {"b", false}, {"c", true}, {"d", false}}, false);
+    int between = 0;
+    // The second round of events deletes an item, as a command run from them would.
+    const bool complete = list.AddPrepared(
+        ready,
+        [&] {
+            if (++between == 2)
+                list.Delete(0);
+        },
+        std::chrono::milliseconds(0));
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(between, 2);
+    EXPECT_EQ(Dump(list), "-b ") << "nothing is added after the change";
+}
+
 TEST(CheckListBox, ExchangeDeleteAndSelection) {
     TCheckListBox list;
     for (const char *t : {"a", "b", "c"})
@@ -124,11 +189,40 @@ TEST(CheckListBox, ReportsOnlyTheUsersCheckClicksAndReleasedKeys) {
     list.item(0)->setCheckState(Qt::Checked); // as a click on the box does
     EXPECT_EQ(clicks, 1);
 
+    const auto send = [&](QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(&list, &event);
+    };
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Delete, Qt::Key_A}) {
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(&list, &release);
+        send(QEvent::KeyPress, key);
+        send(QEvent::KeyRelease, key);
     }
-    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(), true);
-    QApplication::sendEvent(&list, &repeated);
-    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN, VK_RETURN, VK_DELETE, 'A'}));
+    // A key held down: repeated presses and releases, then the last release.
+    send(QEvent::KeyPress, Qt::Key_Delete);
+    send(QEvent::KeyRelease, Qt::Key_Delete, true);
+    send(QEvent::KeyPress, Qt::Key_Delete, true);
+    send(QEvent::KeyRelease, Qt::Key_Delete);
+    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN, VK_RETURN, VK_DELETE, 'A', VK_DELETE}));
+}
+
+TEST(CheckListBox, AKeyPressedElsewhereIsNotTheLists) {
+    TCheckListBox list;
+    std::vector<int> keys;
+    QObject::connect(&list, &TCheckListBox::KeyUp, [&](int key) { keys.push_back(key); });
+    const auto send = [&](QEvent::Type type, Qt::Key key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(&list, &event);
+    };
+    // The press went to a menu or a box that closed on it.
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    // Pressed in the list, released after the list lost the focus and got it back.
+    send(QEvent::KeyPress, Qt::Key_Delete);
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(&list, &out);
+    send(QEvent::KeyRelease, Qt::Key_Delete);
+    // Only once per press.
+    send(QEvent::KeyPress, Qt::Key_Return);
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    send(QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(keys, (std::vector<int>{VK_RETURN}));
 }

@@ -153,6 +153,91 @@ TEST(ImageSetFile, EntriesTheFileCannotHold) {
     EXPECT_EQ(dir.Read("s.mrl"), "1|/home/u/old.jpg\r\n");
 }
 
+TEST(ImageSetFile, SetsAndLinesBeyondTheLimitsAreRefusedAndTheLimitsThemselvesRead) {
+    TempDir dir;
+    const std::string longest(MaxImageSetLineLength - 2, 'a');
+    // Two-byte characters: the line limit counts characters.
+    std::string accented;
+    for (std::size_t i = 0; i < MaxImageSetLineLength - 2; ++i)
+        accented += "é";
+    // A file of exactly the largest size, in lines of the longest length and
+    // two shorter ones that fill it up.
+    const std::size_t longestLine = MaxImageSetLineLength + 2;
+    std::string largest;
+    std::size_t largestLines = 0;
+    for (; largest.size() + 2 * longestLine <= MaxImageSetFileSize; ++largestLines)
+        largest += "0|" + longest + "\r\n";
+    const std::size_t rest = MaxImageSetFileSize - largest.size();
+    for (const std::size_t line : {rest / 2, rest - rest / 2}) {
+        largest += "1|" + std::string(line - 4, 'b') + "\r\n";
+        ++largestLines;
+    }
+    ASSERT_EQ(largest.size(), MaxImageSetFileSize);
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::size_t lines; // read; 0 when refused
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the longest line", "1|" + longest + "\r\n", 1, ""},
+        {"the longest line of accented letters", "1|" + accented + "\r\n", 1, ""},
+        {"the largest file", largest, largestLines, ""},
+        {"a line too long", "1|/a.jpg\r\n0|/b.jpg\r\n1|" + longest + "x\r\n", 0,
+         "a linha 3 tem mais de 8192 caracteres."},
+        {"a last line too long without a line break", "1|" + longest + "é", 0,
+         "a linha 1 tem mais de 8192 caracteres."},
+        {"a file too large", largest + "1|/a.jpg\r\n", 0, "ele tem mais de 32 MB."},
+    };
+    for (const Case &k : cases) {
+        dir.Write("s.mrl", k.bytes);
+        SetLastError(0);
+        try {
+            const std::vector<std::string> lines = ReadImageSetLines(dir.File("s.mrl"));
+            EXPECT_EQ(lines.size(), k.lines) << k.name;
+            EXPECT_TRUE(k.reason.empty()) << k.name << ": read";
+        } catch (const EImageSetTooLarge &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "O arquivo de imagens \"" + dir.File("s.mrl") + "\" não pode ser carregado: " + k.reason)
+                << k.name;
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA_CODE) << k.name;
+            EXPECT_EQ(k.lines, 0u) << k.name << ": refused";
+        }
+        // The console's reading refuses the same files.
+        if (k.lines == 0) {
+            EXPECT_THROW(ReadImageSetEntries(dir.File("s.mrl")), EImageSetTooLarge) << k.name;
+        }
+    }
+    SetLastError(0);
+}
+
+TEST(ImageSetFile, TheConsoleNeverWritesASetBeyondTheLimits) {
+    const std::string longest(MaxImageSetLineLength - 2, 'a');
+    EXPECT_TRUE(IsValidImageSetEntry(longest));
+    EXPECT_FALSE(IsValidImageSetEntry(longest + "a"));
+    TempDir dir;
+    dir.Write("s.mrl", "1|/home/u/old.jpg\r\n");
+    EXPECT_THROW(SaveImageSet(dir.File("s.mrl"), {{longest + "a", true}}), EFCreateError);
+    // Entries of the longest length, a few more than the largest file holds.
+    const std::vector<TImageSetEntry> tooMany(MaxImageSetFileSize / (MaxImageSetLineLength + 2) + 1, {longest, true});
+    EXPECT_THROW(SaveImageSet(dir.File("s.mrl"), tooMany), EFCreateError);
+    EXPECT_EQ(dir.Read("s.mrl"), "1|/home/u/old.jpg\r\n");
+    const std::vector<TImageSetEntry> fits(tooMany.begin(), tooMany.end() - 1);
+    SaveImageSet(dir.File("s.mrl"), fits);
+    EXPECT_EQ(LoadImageSet(dir.File("s.mrl")).size(), fits.size()) << "what it writes is read again";
+}
+
+TEST(ImageSetFile, TheConsolesReadingKeepsTheEntriesBeforeABadLine) {
+    TempDir dir;
+    dir.Write("s.mrl", "1|/a.jpg\r\n0|/b.jpg\r\nsem marca\r\n1|/c.jpg\r\n");
+    const TImageSetEntries read = ReadImageSetEntries(dir.File("s.mrl"));
+    EXPECT_EQ(read.entries, (std::vector<TImageSetEntry>{{"/a.jpg", true}, {"/b.jpg", false}}));
+    ASSERT_TRUE(read.badLine);
+    EXPECT_THROW(std::rethrow_exception(read.badLine), EListError);
+    dir.Write("s.mrl", "1|/a.jpg\r\n");
+    EXPECT_FALSE(ReadImageSetEntries(dir.File("s.mrl")).badLine);
+}
+
 TEST(ImageSetFile, AFailedSaveLeavesTheOldSet) {
     TempDir dir;
     EXPECT_THROW(SaveImageSet(dir.File("no/such/folder/s.mrl"), {{"a.jpg", true}}), EFCreateError);

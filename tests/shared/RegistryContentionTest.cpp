@@ -3,6 +3,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStore.h"
 #include "shared/WinRegistry.h"
 
 #include "tests/support/ConfigHome.h"
@@ -134,21 +135,62 @@ TEST_F(RegistryContentionTest, TheProgramsLoopWritesWhatWasKept) {
     EXPECT_EQ(Stored("cfg_Action"), "04000000");
 }
 
-TEST_F(RegistryContentionTest, AtExitTheWaitIsBoundedAndAFailureSaysSo) {
+TEST_F(RegistryContentionTest, AnActionWaitsOnceForTheLockHoweverManyValuesItWrites) {
+    struct Case {
+        const char *journal;
+        StoreLock::Kind kind;
+        const char *what;
+    };
+    const Case cases[] = {
+        {"WAL", StoreLock::WritesOnly, "a writer holds the WAL store"},
+        {"DELETE", StoreLock::ReadTransaction, "a reader holds the rollback store"},
+    };
+    for (const Case &c : cases) {
+        Sqlite3(m_home.RegistryFile(), std::string("PRAGMA journal_mode=") + c.journal);
+        TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+        StoreLock lock(MURALTO_REGISTRY_WRITER, c.kind);
+        ASSERT_TRUE(lock.Held()) << c.what;
+        for (int action = 0; action < 2; ++action) {
+            const int waits = RegistryLockWaits();
+            {
+                TRegistryAction saving;
+                for (int i = 0; i < 12; ++i) {
+                    reg.WriteValue("v" + std::to_string(i) + "|" + std::to_string(10 * action + i) + "|Integer");
+                    // Reads go through meanwhile; they do not renew the wait.
+                    EXPECT_EQ(reg.ReadValue("cfg_FileInUse||String").AsString(), "/home/u/a.mrl") << c.what;
+                }
+            }
+            // Each action waits once: the first write that met the lock; the
+            // others were kept at once.
+            EXPECT_EQ(RegistryLockWaits() - waits, 1) << c.what << " action " << action;
+            EXPECT_TRUE(reg.HasPendingWrites()) << c.what;
+        }
+        EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name LIKE 'v%'"), "0");
+        lock.Release();
+        EXPECT_TRUE(reg.WritePendingValues()) << c.what;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(reg.ReadValue("v" + std::to_string(i) + "||Integer").AsInteger(), 10 + i) << c.what;
+        Sqlite3(m_home.RegistryFile(), "DELETE FROM reg_value WHERE name LIKE 'v%'");
+    }
+    EXPECT_TRUE(m_dialogs->boxes.empty());
+}
+
+TEST_F(RegistryContentionTest, AtExitWhatTheLockKeepsIsWrittenWhenTheComponentGoes) {
     {
-        // The lock goes while the exit waits for it.
+        // The lock goes while the component's end waits for it.
         StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly, TWinRegistry::ExitWaitMs / 4);
         ASSERT_TRUE(lock.Held());
-        m_reg.WriteValue("cfg_Action|4|Integer");
-        ASSERT_TRUE(m_reg.HasPendingWrites());
-        EXPECT_EQ(Raised([&] { m_reg.WritePendingAtExit(); }), "nothing");
-        EXPECT_EQ(Stored("cfg_Action"), "04000000");
+        TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+        TRegistryAction shutdown;
+        reg.WriteValue("cfg_Action|4|Integer");
+        ASSERT_TRUE(reg.HasPendingWrites());
+        const int waits = RegistryLockWaits();
+        // The exit's wait is spent: no second wait, nothing raised, the value kept.
+        EXPECT_EQ(Raised([&] { reg.WritePendingAtExit(); }), "nothing");
+        EXPECT_EQ(RegistryLockWaits(), waits);
+        EXPECT_TRUE(reg.HasPendingWrites());
     }
-    // A lock held past the wait: the exit goes on and says what was not written.
-    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly);
-    ASSERT_TRUE(lock.Held());
-    m_reg.WriteValue("cfg_Order|1|Integer");
-    EXPECT_EQ(Raised([&] { m_reg.WritePendingAtExit(); }), "ERegistryException: Failed to set data for 'cfg_Order'");
+    EXPECT_EQ(Stored("cfg_Action"), "04000000");
 }
 
 TEST_F(RegistryContentionTest, AStoreThatCanOnlyBeReadIsRead) {

@@ -4,8 +4,11 @@ namespace testing_support {
 
 StoreLock::StoreLock(const std::string &helper, Kind kind, int holdMs) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QString::fromStdString(helper),
-                    {"lock", kind == AllAccess ? "all" : "write", QString::number(holdMs)});
+    const char *mode = kind == AllAccess         ? "all"
+                       : kind == WritesOnly      ? "write"
+                       : kind == ReadTransaction ? "read"
+                                                 : "open";
+    m_process.start(QString::fromStdString(helper), {"lock", mode, QString::number(holdMs)});
     while (m_process.waitForReadyRead(30000))
         if (m_process.canReadLine() && m_process.readLine().trimmed() == "locked") {
             m_held = true;

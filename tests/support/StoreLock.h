@@ -10,7 +10,10 @@ namespace testing_support {
 
 class StoreLock {
 public:
-    enum Kind { AllAccess, WritesOnly };
+    // AllAccess keeps out reads too, WritesOnly other writers; ReadTransaction
+    // holds a read transaction (writers to a store with a rollback journal
+    // wait); OpenOnly keeps the store open as a running program does.
+    enum Kind { AllAccess, WritesOnly, ReadTransaction, OpenOnly };
 
     // Starts the helper and returns once it holds the lock; with holdMs > 0
     // it lets go by itself after that long, otherwise at Release.

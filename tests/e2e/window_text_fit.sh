@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The windows of both programs as a user of a common desktop meets them: an X
+# server of their own with a window manager (openbox) and a panel (trayer)
+# along the bottom, the font chosen in the desktop's Qt settings (qt6ct) at
+# 9, 10 and 11 points, on a 1024 x 768 screen and, scaled twice, on a
+# 1920 x 1080 one. For each case the helpers show the real windows and say
+# which text its control cuts; the X server says where each window lies, frame
+# included, against the free area the panel leaves; the closing control of
+# each dialog is clicked where the X server has it. At 9 points and scale 1
+# the windows keep their designed sizes.
+#
+#   window_text_fit.sh <window_fit_console> <window_fit_agent>
+set -u
+console_fit="$1"
+agent_fit="$2"
+for tool in Xvfb openbox trayer xdotool xwininfo xprop python3 cjpeg; do
+    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so ] ||
+    ls /usr/lib/*/qt6/plugins/platformthemes/libqt6ct.so >/dev/null 2>&1 || { echo "qt6ct missing"; exit 77; }
+
+work=$(mktemp -d)
+# The preview lower-cases the picture's path: a folder without capitals.
+pictures="/tmp/window-text-fit-$$"
+mkdir -p "$pictures"
+xserver=""
+others=()
+stop_x() {
+    for p in "${others[@]}"; do kill "$p" 2>/dev/null; done
+    others=()
+    [ -n "$xserver" ] && kill "$xserver" 2>/dev/null && wait "$xserver" 2>/dev/null
+    xserver=""
+}
+trap 'stop_x; rm -rf "$work" "$pictures"' EXIT
+
+# Pictures of a standard size, of a wide screen and of a camera.
+picture() {
+    python3 -c "
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+row = bytes(v for x in range(w) for v in (x % 256, (x // 3) % 256, 90))
+sys.stdout.buffer.write(b'P6 %d %d 255\n' % (w, h) + row * h)
+" "$1" "$2" | cjpeg -quality 60 >"$pictures/$1x$2.jpg" || exit 1
+}
+picture 1024 768
+picture 2560 1440
+picture 4000 3000
+
+failed=0
+fail() {
+    echo "FAIL ($case): $*"
+    failed=1
+}
+
+# Starts the X server, the window manager and the panel; sets DISPLAY and
+# the free area (area_x area_y area_w area_h) once the panel has its room.
+start_x() {
+    Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xserver=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    export DISPLAY=":$(head -1 "$work/display")"
+    : >"$work/display"
+    openbox >"$work/wm.log" 2>&1 &
+    others+=($!)
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    trayer --edge bottom --height 24 --SetDockType true --SetPartialStrut true >"$work/panel.log" 2>&1 &
+    others+=($!)
+    local screen_h=${1#*x}
+    for _ in $(seq 1 100); do
+        read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA 2>/dev/null |
+            sed -n 's/.*= *//p' | tr -d ',' | awk '{print $1, $2, $3, $4}')
+        [ -n "${area_h:-}" ] && [ "$area_h" -lt "$screen_h" ] && return 0
+        sleep 0.1
+    done
+    echo "the panel took no room"; cat "$work/panel.log"; exit 1
+}
+
+# The frame of a window as the X server has it: x y width height.
+frame_of() {
+    local x y w h l r t b
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0})) $w $h"
+}
+
+# The designed client sizes at 9 points and scale 1.
+declare -A designed=([settings]="427 564" [about]="420 246" [agentabout]="420 246" [agent]="404 300"
+    [mail]="400 330" [preview1]="400 330")
+
+# Runs a helper and answers it: measures each window it reports, clicks the
+# closing control of each dialog, lets each main window go on.
+drive() {
+    local name id kind rest fx fy fw fh cw ch control bx by bw bh
+    coproc HELPER { "$@" 2>"$work/helper.log"; }
+    local helper_pid=$HELPER_PID
+    while IFS= read -r -t 60 line <&"${HELPER[0]}"; do
+        read -r kind name rest <<<"$line"
+        case "$kind" in
+        window)
+            id=$rest
+            read -r fx fy fw fh cw ch <<<"$(frame_of "$id")"
+            echo "$case: $name frame $fx,$fy ${fw}x$fh, client ${cw}x$ch; free area $area_x,$area_y ${area_w}x$area_h"
+            if [ "$fx" -lt "$area_x" ] || [ "$fy" -lt "$area_y" ] || [ $((fx + fw)) -gt $((area_x + area_w)) ] ||
+                [ $((fy + fh)) -gt $((area_y + area_h)) ]; then
+                fail "$name does not lie inside the free area"
+            fi
+            if [ "$font" = 9 ] && [ "$scale" = 1 ] && [ -n "${designed[$name]:-}" ] &&
+                [ "$cw $ch" != "${designed[$name]}" ]; then
+                fail "$name is ${cw}x$ch, not its designed ${designed[$name]/ /x}"
+            fi
+            if [[ "$name" == preview1 ]] && [ "$cw" -ne $((400 * scale)) ]; then
+                fail "the preview of a 1024 x 768 picture is $cw wide, not 400 at scale $scale"
+            fi
+            ;;
+        cut) fail "text cut: $line" ;;
+        control) read -r control bx by bw bh <<<"$rest" ;;
+        ready)
+            if [ "$name" = console ] || [ "$name" = agent ]; then
+                echo next >&"${HELPER[1]}"
+            else
+                # The user's click on the closing control.
+                xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
+            fi
+            ;;
+        closed) echo "$case: $name closed by its $control" ;;
+        esac
+    done
+    for _ in $(seq 1 100); do
+        kill -0 "$helper_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$helper_pid" 2>/dev/null; then
+        fail "the helper stopped answering (a window that could not be closed by a click)"
+        kill "$helper_pid" 2>/dev/null
+    fi
+    wait "$helper_pid" 2>/dev/null || { fail "$1 ended with an error"; tail -20 "$work/helper.log"; }
+}
+
+for case in "9 1 1024x768" "10 1 1024x768" "11 1 1024x768" "9 2 1920x1080" "10 2 1920x1080" "11 2 1920x1080"; do
+    read -r font scale screen <<<"$case"
+    case="$font pt, scale $scale, $screen"
+    start_x "$screen"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct QT_SCALE_FACTOR="$scale"
+    export MURALTO_DESKTOP=none QT_QPA_PLATFORM=xcb
+    mkdir -p "$XDG_CONFIG_HOME/qt6ct"
+    printf '[Appearance]\nstyle=Fusion\n\n[Fonts]\nfixed="DejaVu Sans Mono,%s,-1,5,50,0,0,0,0,0"\ngeneral="DejaVu Sans,%s,-1,5,50,0,0,0,0,0"\n' \
+        "$font" "$font" >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+    drive "$console_fit" "$pictures/1024x768.jpg" "$pictures/2560x1440.jpg" "$pictures/4000x3000.jpg"
+    drive "$agent_fit"
+    stop_x
+done
+exit "$failed"

@@ -1,0 +1,64 @@
+// A helper of the end-to-end tests: the console's windows as the user meets
+// them, on the X server, theme and font of the test, reported as FitReport.h
+// says: the main window (then waits for "next"), the settings dialog, the
+// about box, the preview of each picture given, and the mail form.
+//
+//   window_fit_console <picture>...
+//
+// Picture paths are in lower case (the preview lower-cases them).
+
+#include "tests/helpers/FitReport.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/FakeWebBrowser.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/TempDir.h"
+
+#include "console/Main.h"
+#include "console/Version.h"
+
+#include "ui_Main.h"
+
+#include "platform/AppPath.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/CheckListBox.h"
+#include "shared/Unt_Progress.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QToolButton>
+
+int main(int argc, char **argv) {
+    RegisterConsoleVersion();
+    platform::TApplication app(argc, argv);
+    app.SetTitle("Muralto");
+    testing_support::TempDir folder;
+    testing_support::ScopedConfigHome home;
+    testing_support::ScopedFakeWebBrowser browser;
+    platform::SetProgramFolderForTesting(folder.Folder());
+    testing_support::PrepareProgramFolder(folder.Folder());
+
+    TConsole console;
+    TFormProgress progress;
+    console.show();
+    QTimer::singleShot(0, [&] {
+        fit_report::WaitShown(console);
+        fit_report::Report("console", console);
+        fit_report::Ready("console");
+        fit_report::WaitLine();
+        fit_report::RunModal(
+            "settings", [&] { console.ui->CfgSetUp->click(); }, "Btn_Cancel");
+        fit_report::RunModal(
+            "about", [&] { console.ui->Ajuda_Sobre->trigger(); }, "OKButton");
+        for (int i = 1; i < argc; ++i) {
+            console.ui->CheckList->SetItemIndex(console.ui->CheckList->Add(argv[i]));
+            fit_report::RunModal(
+                "preview" + std::to_string(i), [&] { console.ui->ItemPreview->trigger(); }, "Btn_2");
+        }
+        fit_report::RunModal(
+            "mail", [&] { console.ui->ShareImage->trigger(); }, "BitBtn_Cancel");
+        QCoreApplication::exit(0);
+    });
+    const int result = app.Run();
+    platform::SetProgramFolderForTesting("");
+    return result;
+}

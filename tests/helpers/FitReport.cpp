@@ -1,0 +1,136 @@
+#include "tests/helpers/FitReport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace fit_report {
+
+namespace {
+
+void Line(const std::string &text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Size(QSize size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
+
+// The size the control needs to show all of its text; empty when it has none
+// or lays it out over more lines itself.
+QSize Needed(QWidget &control) {
+    if (auto *label = qobject_cast<QLabel *>(&control)) {
+        if (label->text().isEmpty() || label->wordWrap())
+            return {};
+        return label->sizeHint();
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(&control))
+        return button->text().isEmpty() ? QSize() : button->sizeHint();
+    if (auto *group = qobject_cast<QGroupBox *>(&control))
+        return group->title().isEmpty() ? QSize() : group->minimumSizeHint();
+    if (auto *combo = qobject_cast<QComboBox *>(&control)) {
+        // The text it shows (its list shows every item whole in a pop-up).
+        if (combo->isEditable() || combo->currentText().isEmpty())
+            return {};
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()), combo->fontMetrics().height());
+        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo);
+    }
+    return {};
+}
+
+} // namespace
+
+void Report(const std::string &name, QWidget &window) {
+    Line("window " + name + " " + std::to_string(window.winId()));
+    for (QWidget *control : window.findChildren<QWidget *>()) {
+        if (!control->isVisibleTo(&window) || control->isWindow())
+            continue;
+        const QSize needed = Needed(*control);
+        if (needed.isEmpty())
+            continue;
+        if (needed.width() > control->width() || needed.height() > control->height())
+            Line("cut " + name + " " + control->objectName().toStdString() + " " + Size(needed) + " " +
+                 Size(control->size()));
+    }
+}
+
+void ReportControl(const std::string &name, QWidget &control) {
+    const double ratio = control.devicePixelRatioF();
+    const QPoint at = control.mapToGlobal(QPoint(0, 0));
+    Line("control " + name + " " + control.objectName().toStdString() + " " +
+         std::to_string(static_cast<int>(at.x() * ratio)) + " " + std::to_string(static_cast<int>(at.y() * ratio)) +
+         " " + std::to_string(static_cast<int>(control.width() * ratio)) + " " +
+         std::to_string(static_cast<int>(control.height() * ratio)));
+}
+
+void Ready(const std::string &name) { Line("ready " + name); }
+
+void WaitShown(QWidget &window) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // Framed: the window manager has put its frame around it.
+        if (window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed() &&
+            window.frameGeometry() != window.geometry())
+            loop.quit();
+    });
+    poll.start(50);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    // What the window manager sends after the frame (moves into the free area).
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+std::string WaitLine() {
+    QEventLoop loop;
+    std::string line;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char c = 0;
+        while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+            line += c;
+        loop.quit();
+    });
+    loop.exec();
+    return line;
+}
+
+void RunModal(const std::string &name, const std::function<void()> &open, const QString &click) {
+    bool reported = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (reported || !window)
+            return;
+        reported = true;
+        poll.stop();
+        WaitShown(*window);
+        Report(name, *window);
+        if (auto *control = window->findChild<QWidget *>(click))
+            ReportControl(name, *control);
+        Ready(name);
+    });
+    poll.start(50);
+    open();
+    Line("closed " + name);
+}
+
+} // namespace fit_report

@@ -1,0 +1,197 @@
+// How Qt's widgets of the platform layer meet the user's desktop: a fixed
+// light background keeps dark text under a dark colour scheme, a flat button
+// shows the keyboard focus, and Qt's own texts (message-box buttons, file
+// dialogs) come in the system's language with the file list's columns whole.
+
+#include "tests/support/SchemeLook.h"
+#include "tests/support/ScopedQtLanguage.h"
+
+#include "platform/Dialogs.h"
+#include "platform/gui/CheckListBox.h"
+#include "platform/gui/FlatButtonFocus.h"
+#include "platform/gui/QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace platform;
+using namespace testing_support;
+
+namespace {
+
+// The image list's light yellow, as 0x00BBGGRR.
+constexpr std::uint32_t LightYellow = 13828095;
+
+// The area of item row's check mark, and of its text, in the list's viewport.
+QRect CheckArea(TCheckListBox &list, int row) {
+    const QRect item = list.visualItemRect(list.item(row));
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = item;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    return list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+}
+
+QRect TextArea(TCheckListBox &list, int row) {
+    QRect item = list.visualItemRect(list.item(row));
+    item.setLeft(CheckArea(list, row).right() + 1);
+    return item;
+}
+
+// Types a key into the window as the user does: it reaches the focus widget.
+void TypeKey(QWidget &window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(window.windowHandle(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(window.windowHandle(), &release);
+    QCoreApplication::processEvents();
+}
+
+std::string Plain(QString text) { return text.remove('&').toStdString(); }
+
+} // namespace
+
+TEST(FixedBackground, TheLightYellowListKeepsDarkTextAndMarksUnderEveryScheme) {
+    for (const SchemeCase &scheme : Schemes()) {
+        ScopedAppPalette palette(scheme.palette);
+        TCheckListBox list;
+        list.resize(320, 120);
+        list.SetColor(LightYellow);
+        list.Add("Primeira imagem da lista");
+        list.Add("Segunda imagem da lista");
+        list.SetChecked(0, true);
+        list.SetItemIndex(-1);
+        list.show();
+        QCoreApplication::processEvents();
+        QWidget &view = *list.viewport();
+        // The background stays the designed light yellow.
+        const QImage image = view.grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(view.width() - 3, view.height() - 3)), QColor(255, 255, 210)) << scheme.name;
+        // Both entries' texts are drawn dark on it.
+        for (int row : {0, 1})
+            EXPECT_GT(DarkPixels(view, TextArea(list, row)), 40) << scheme.name << " row " << row;
+        // The check mark itself is dark: the checked box holds clearly more
+        // dark pixels than the empty one.
+        EXPECT_GT(DarkPixels(view, CheckArea(list, 0)), DarkPixels(view, CheckArea(list, 1)) + 4) << scheme.name;
+    }
+}
+
+TEST(FlatButton, ShowsTheFocusTheKeyboardGivesItAndStaysFlat) {
+    for (const SchemeCase &scheme : Schemes()) {
+        ScopedAppPalette palette(scheme.palette);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *edit = new QLineEdit(&window);
+        auto *button = new QPushButton("&Minimizar", &window);
+        button->setFlat(true);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        ShowFocusWhenFlat(*button);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(QApplication::activeWindow(), &window) << "the platform activates no window";
+        edit->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        const QImage unfocused = button->grab().toImage();
+        TypeKey(window, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus()) << scheme.name;
+        const QImage focused = button->grab().toImage();
+        EXPECT_NE(focused, unfocused) << scheme.name << ": the focused button looks as before";
+        EXPECT_TRUE(button->isFlat());
+        TypeKey(window, Qt::Key_Tab);
+        EXPECT_FALSE(button->hasFocus());
+        EXPECT_EQ(button->grab().toImage(), unfocused) << scheme.name << ": the focus sign stayed after the focus left";
+    }
+}
+
+TEST(QtTexts, MessageBoxButtonsComeInTheSystemsLanguage) {
+    struct Case {
+        const char *locale;
+        std::set<std::string> buttons;
+    };
+    const Case cases[] = {
+        {"pt_BR", {"Sim", "Não", "Cancelar"}},
+        {"en_US", {"Yes", "No", "Cancel"}},
+    };
+    const auto dialogs = CreateQtDialogs();
+    for (const Case &c : cases) {
+        ScopedQtLanguage language(c.locale);
+        EXPECT_TRUE(language.Installed()) << c.locale;
+        std::set<std::string> shown;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << "no message box shown";
+            for (QAbstractButton *button : box->buttons())
+                shown.insert(Plain(button->text()));
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_EQ(dialogs->MessageDlg("Deseja continuar?", TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel), mrNo);
+        EXPECT_EQ(shown, c.buttons) << c.locale;
+    }
+}
+
+TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
+    struct Case {
+        const char *locale;
+        bool save;
+        const char *lookIn;
+    };
+    const Case cases[] = {
+        {"pt_BR", false, "Procurar em:"},
+        {"pt_BR", true, "Procurar em:"},
+        {"en_US", false, "Look in:"},
+    };
+    const auto dialogs = CreateQtDialogs();
+    for (const Case &c : cases) {
+        ScopedQtLanguage language(c.locale);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no file dialog shown";
+            seen = true;
+            // Qt's own dialog: the desktop gives none here.
+            auto *view = dialog->findChild<QTreeView *>("treeView");
+            ASSERT_NE(view, nullptr);
+            auto *lookIn = dialog->findChild<QWidget *>("lookInLabel");
+            ASSERT_NE(lookIn, nullptr);
+            EXPECT_EQ(Plain(lookIn->property("text").toString()), c.lookIn) << c.locale;
+            QHeaderView *header = view->header();
+            int total = 0;
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                if (i > 0) {
+                    EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i))
+                        << c.locale << ": column " << i << " is cut";
+                }
+                total += header->sectionSize(i);
+            }
+            EXPECT_LE(total, view->viewport()->width()) << c.locale << ": the columns do not fit the dialog";
+            dialog->reject();
+        });
+        FileDialogOptions options;
+        options.title = "Arquivo";
+        options.filter = "Muralto (*.mrl)|*.mrl";
+        options.defaultExt = "mrl";
+        const auto chosen = c.save ? dialogs->SaveFileName(options) : dialogs->OpenFileName(options);
+        EXPECT_FALSE(chosen.has_value());
+        EXPECT_TRUE(seen) << c.locale;
+    }
+}

@@ -122,12 +122,6 @@ std::string EncodeCmyk(int width, int height, const std::uint8_t cmykInverted[4]
 
 const std::uint8_t *Bytes(const std::string &s) { return reinterpret_cast<const std::uint8_t *>(s.data()); }
 
-// A large progressive picture, decoded in many steps (made once).
-const std::string &SlowPicture() {
-    static const std::string bytes = EncodeProgressiveGray(4800, 3600, 100);
-    return bytes;
-}
-
 TEST(JPEG, ProgressivePicturesOfUpToAHundredScansDecode) {
     struct Case {
         int scans;
@@ -155,6 +149,7 @@ TEST(JPEG, ProgressivePicturesOfUpToAHundredScansDecode) {
 
 // Events are processed at every step of the decodes while it lives, so that
 // a test reaches the events' handling however fast the machine decodes.
+// A progressive picture of ten scans has steps enough.
 struct EventsAtEveryStep {
     EventsAtEveryStep() { SetDecodeEventsEveryStepForTesting(true); }
     ~EventsAtEveryStep() { SetDecodeEventsEveryStepForTesting(false); }
@@ -162,7 +157,7 @@ struct EventsAtEveryStep {
 
 TEST(JPEG, ADecodeKeepsHandlingEvents) {
     EventsAtEveryStep everyStep;
-    const std::string &bytes = SlowPicture();
+    const std::string bytes = EncodeProgressiveGray(800, 600, 10);
     TBitmap out;
     bool decoding = false;
     int handledWhileDecoding = 0;
@@ -174,13 +169,13 @@ TEST(JPEG, ADecodeKeepsHandlingEvents) {
     DecodeJPEG(Bytes(bytes), bytes.size(), out);
     decoding = false;
     ticker.stop();
-    EXPECT_EQ(out.Width(), 4800);
+    EXPECT_EQ(out.Width(), 800);
     EXPECT_GT(handledWhileDecoding, 1) << "the timer's events were handled while the picture decoded";
 }
 
 TEST(JPEG, CancelEndsADecodeUnderWay) {
     EventsAtEveryStep everyStep;
-    const std::string &bytes = SlowPicture();
+    const std::string bytes = EncodeProgressiveGray(800, 600, 10);
     TBitmap out;
     out.SetSize(4, 4);
     bool decoding = false;
@@ -197,7 +192,7 @@ TEST(JPEG, CancelEndsADecodeUnderWay) {
     EXPECT_EQ(out.Width(), 4) << "a cancelled decode leaves the bitmap as it was";
     // A later decode is not affected.
     EXPECT_NO_THROW(DecodeJPEG(Bytes(bytes), bytes.size(), out));
-    EXPECT_EQ(out.Width(), 4800);
+    EXPECT_EQ(out.Width(), 800);
 }
 
 TEST(JPEG, CmykPictureDecodesToItsColours) {

@@ -47,9 +47,11 @@ PrivateXServer::PrivateXServer(int width, int height, bool sharedMemory) {
         return;
     }
     m_pid = pid;
+    // Xvfb writes its display number once it is ready; on a loaded machine
+    // that can take a while.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0) {
+    while (::poll(&p, 1, 60000) > 0) {
         char c;
         if (::read(fds[0], &c, 1) != 1 || c == '\n')
             break;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <array>
+#include <iostream>
 #include <string_view>
 
 using namespace platform;
@@ -38,9 +39,17 @@ TWinRegistry::TWinRegistry(THootKey hootKey, std::string path, std::vector<std::
 
 TWinRegistry::~TWinRegistry() {
     // The last chance for values kept for another program's lock, whatever
-    // way the program ends; the wait is bounded.
-    if (m_registry->HasPendingWrites())
-        m_registry->WritePending(ExitWaitMs);
+    // way the program ends; the wait is bounded. The windows are gone by now,
+    // so what could not be written is told on the standard error stream.
+    if (m_registry->HasPendingWrites()) {
+        const std::vector<std::string> kept = m_registry->PendingNames();
+        if (!m_registry->WritePending(ExitWaitMs)) {
+            // A store that stopped taking writes gives up all it kept.
+            const std::vector<std::string> left = m_registry->PendingNames();
+            for (const std::string &name : left.empty() ? kept : left)
+                std::cerr << "Failed to set data for '" << name << "'\n";
+        }
+    }
     m_registry->CloseKey();
 }
 

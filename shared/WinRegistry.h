@@ -71,7 +71,8 @@ public:
     // written at the next call or by a timer of the program's loop, every
     // RetryMs, which does not wait for the lock; what is still kept when the
     // component goes (after the program's windows) is written then, waiting up
-    // to ExitWaitMs.
+    // to ExitWaitMs; the names of values still kept after that wait are
+    // written to the standard error stream.
     static constexpr int RetryMs = 2000;
     static constexpr int ExitWaitMs = 2000;
     bool HasPendingWrites() const { return m_registry->HasPendingWrites(); }

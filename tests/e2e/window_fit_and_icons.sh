@@ -32,7 +32,7 @@ trap 'stop; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$xserver" ] && kill "$
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 
 # The X server, on the first free display it finds.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xserver=$!
 for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break

@@ -55,7 +55,7 @@ fail() {
 # Starts the X server, the window manager and the panel; sets DISPLAY and
 # the free area (area_x area_y area_w area_h) once the panel has its room.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xserver=$!
     for _ in $(seq 1 100); do
         [ -s "$work/display" ] && break
@@ -98,10 +98,16 @@ declare -A designed=([settings]="427 564" [about]="420 246" [agentabout]="420 24
 # Runs a helper and answers it: measures each window it reports, clicks the
 # closing control of each dialog, lets each main window go on.
 drive() {
-    local name id kind rest fx fy fw fh cw ch control bx by bw bh
-    coproc HELPER { "$@" 2>"$work/helper.log"; }
-    local helper_pid=$HELPER_PID
-    while IFS= read -r -t 60 line <&"${HELPER[0]}"; do
+    local name id kind rest fx fy fw fh cw ch control bx by bw bh to from
+    # The helper's input is a pipe of our own and its output a process
+    # substitution, so both stay open after the helper ends (a coproc's
+    # descriptors vanish with it, mid-loop).
+    rm -f "$work/to_helper"
+    mkfifo "$work/to_helper"
+    exec {to}<>"$work/to_helper"
+    exec {from}< <(exec "$@" <"$work/to_helper" 2>"$work/helper.log")
+    local helper_pid=$!
+    while IFS= read -r -t 60 line <&"$from"; do
         read -r kind name rest <<<"$line"
         case "$kind" in
         window)
@@ -124,7 +130,7 @@ drive() {
         control) read -r control bx by bw bh <<<"$rest" ;;
         ready)
             if [ "$name" = console ] || [ "$name" = agent ]; then
-                echo next >&"${HELPER[1]}"
+                echo next >&"$to"
             else
                 # The user's click on the closing control.
                 xdotool mousemove --sync $((bx + bw / 2)) $((by + bh / 2)) click 1
@@ -142,6 +148,7 @@ drive() {
         kill "$helper_pid" 2>/dev/null
     fi
     wait "$helper_pid" 2>/dev/null || { fail "$1 ended with an error"; tail -20 "$work/helper.log"; }
+    exec {to}>&- {from}<&-
 }
 
 for case in "9 1 1024x768" "10 1 1024x768" "11 1 1024x768" "9 2 1920x1080" "10 2 1920x1080" "11 2 1920x1080"; do

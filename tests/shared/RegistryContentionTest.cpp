@@ -193,6 +193,25 @@ TEST_F(RegistryContentionTest, AtExitWhatTheLockKeepsIsWrittenWhenTheComponentGo
     EXPECT_EQ(Stored("cfg_Action"), "04000000");
 }
 
+TEST_F(RegistryContentionTest, AtExitWhatTheLockStillKeepsIsToldOnStandardError) {
+    // The lock outlasts the component's end: the value is lost, and said so.
+    StoreLock lock(MURALTO_REGISTRY_WRITER, StoreLock::WritesOnly);
+    ASSERT_TRUE(lock.Held());
+    testing::internal::CaptureStderr();
+    {
+        TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+        TRegistryAction shutdown;
+        reg.WriteValue("cfg_Action|4|Integer");
+        reg.WriteValue("cfg_ConType|3|Integer");
+        ASSERT_TRUE(reg.HasPendingWrites());
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Failed to set data for 'cfg_Action'"), std::string::npos) << told;
+    EXPECT_NE(told.find("Failed to set data for 'cfg_ConType'"), std::string::npos) << told;
+    lock.Release();
+    EXPECT_EQ(Stored("cfg_Action"), "02000000");
+}
+
 TEST_F(RegistryContentionTest, AStoreThatCanOnlyBeReadIsRead) {
     // The file and its folder, which then cannot take the store's
     // shared-memory file either; then the file alone.

@@ -6,6 +6,7 @@
 #include "platform/gui/Application.h"
 #include "shared/Unt_Progress.h"
 
+#include <algorithm>
 #include <map>
 
 // The download-progress window and the HTTP status texts of every transfer,
@@ -38,8 +39,10 @@ void TMainForm::SetUpProgress() {
 void TMainForm::HTTPcWorkBegin(QObject *, TWorkMode, std::int64_t countMax) {
     try {
         if (FormProgress && State == stJobRunning && !Cfg.Silent && HTTPc.Tag() == 0) {
+            // Over the activity panel, which moves right by what a larger
+            // font adds to the connection panel's designed 150.
             if (isVisible() && !isMinimized())
-                FormProgress->Dock(ConStatus, 152, 1);
+                FormProgress->Dock(ConStatus, 152 + std::max(0, ConStatus->PanelWidth(0) - 150), 1);
             else
                 FormProgress->Float(5, 5, true);
         }

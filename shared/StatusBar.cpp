@@ -35,3 +35,9 @@ std::string TStatusBar::PanelText(int panel) const {
         return {};
     return m_panels[static_cast<std::size_t>(panel)]->text().toStdString();
 }
+
+int TStatusBar::PanelWidth(int panel) const {
+    if (panel < 0 || panel >= static_cast<int>(m_panels.size()))
+        return 0;
+    return m_panels[static_cast<std::size_t>(panel)]->width();
+}

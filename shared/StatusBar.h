@@ -18,6 +18,9 @@ public:
     void AddPanel(int width, const std::string &text);
     void SetPanelText(int panel, const std::string &text);
     std::string PanelText(int panel) const;
+    // The panel's width as laid out now (its designed width, or more where
+    // its text needs it); 0 for a panel it does not have.
+    int PanelWidth(int panel) const;
 
 private:
     std::vector<QLabel *> m_panels;

@@ -36,6 +36,14 @@ TFormProgress::TFormProgress(QWidget *parent) : QWidget(parent), ui(std::make_un
     ProgBar->setStyleSheet(
         ProgBar->styleSheet() +
         QString(" QProgressBar { color: %1; }").arg(platform::TextColourOn(QColor(192, 192, 192)).name()));
+    // The bar's caption takes a line of the desktop's font: where a larger
+    // font needs more than the designed height, the bar and the strip grow by
+    // what it lacks (never below their designed sizes).
+    const int lacking = ProgBar->fontMetrics().height() + 2 - ProgBar->height();
+    if (lacking > 0) {
+        ProgBar->resize(ProgBar->width(), ProgBar->height() + lacking);
+        setFixedSize(width(), height() + lacking);
+    }
     ProgBar->setMinimum(0);
     ProgBar->setMaximum(0);
     connect(Btn_Cancel, &QToolButton::clicked, this,

@@ -68,6 +68,21 @@ TEST_F(AgentProgressTest, JobDownloadDocksOrFloatsByTheWindow) {
     }
 }
 
+TEST_F(AgentProgressTest, DockedPastAConnectionPanelThatGrewForItsText) {
+    // A text wider than the panel's designed 150, as a larger font makes it.
+    TMainForm &form = StartShown(true);
+    form.ConStatus->SetPanelText(0, "Procurando conexão... Procurando conexão...");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_GT(form.ConStatus->PanelWidth(0), 150);
+    form.State = stJobRunning;
+    Refreshed = true;
+    form.HTTPcWorkBegin(nullptr, TWorkMode::wmRead, 1000);
+    EXPECT_EQ(m_progress->parentWidget(), form.ConStatus);
+    EXPECT_EQ(m_progress->pos(), QPoint(152 + form.ConStatus->PanelWidth(0) - 150, 1));
+    form.HTTPcWorkEnd(nullptr, TWorkMode::wmRead);
+    form.State = stIdle;
+}
+
 TEST_F(AgentProgressTest, NoWindowBeforeTheFirstRefreshOfThePeriod) {
     TMainForm &form = StartShown(true);
     form.State = stJobRunning;

@@ -10,6 +10,7 @@
 #include "shared/Unt_Progress.h"
 #include "ui_Unt_About.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -177,6 +178,24 @@ TEST_F(ProgressTest, DockedIntoTheStatusBar) {
     EXPECT_TRUE(m_form.isVisible());
     m_form.close();
     EXPECT_FALSE(m_form.isVisible()); // closing only hides it
+}
+
+TEST(ProgressFont, TheBarsCaptionHasItsLineAtEveryDesktopFont) {
+    const QFont before = QApplication::font();
+    for (const int points : {8, 9, 10, 11, 14}) {
+        QApplication::setFont(QFont("DejaVu Sans", points));
+        TFormProgress form;
+        const QFontMetrics metrics = form.ProgBar->fontMetrics();
+        // A whole line of the caption inside the bar's one-pixel border, the
+        // bar inside the strip, and the designed sizes as the least.
+        EXPECT_GE(form.ProgBar->height(), metrics.height() + 2) << points << " pt";
+        EXPECT_GE(form.ProgBar->height(), 16) << points << " pt";
+        EXPECT_EQ(form.ProgBar->width(), 190) << points << " pt";
+        EXPECT_TRUE(form.rect().contains(form.ProgBar->geometry())) << points << " pt";
+        EXPECT_EQ(form.height() - form.ProgBar->height(), 25 - 16) << points << " pt";
+        EXPECT_EQ(form.width(), 220) << points << " pt";
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(ProgressTest, BarTakesMaximumAndValue) {

@@ -257,5 +257,11 @@ void TConsole::DecodeDeferredWallPicture() {
         return;
     const std::vector<std::uint8_t> bytes = std::move(DeferredWallPicture);
     DeferredWallPicture.clear();
-    DecodePicture(TPictureKind::pkJPEG, bytes.data(), bytes.size(), *WallBitmap);
+    // The whole picture may still fail where its smaller decode did not (its
+    // memory): told as a picture that cannot be opened, as Apply tells it.
+    try {
+        DecodePicture(TPictureKind::pkJPEG, bytes.data(), bytes.size(), *WallBitmap);
+    } catch (const EInvalidGraphic &e) {
+        throw EInvalidGraphic(Msg(msgCannotOpen), e.ErrorCode());
+    }
 }

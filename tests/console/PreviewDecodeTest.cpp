@@ -4,6 +4,7 @@
 
 #include "tests/console/WallpaperFixture.h"
 
+#include "console/ConsoleMessages.h"
 #include "console/ImagePic.h"
 
 #include "platform/gui/BitBtn.h"
@@ -173,6 +174,21 @@ TEST_F(PreviewDecode, AJobThatDecodesNothingAppliesTheWholePreviewedPicture) {
     c.ApllyClick(c.ui->Preview);
     applyNothingDecoded();
     EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), WallpaperFileBitmap()), "");
+}
+
+TEST_F(PreviewDecode, AWholePictureThatFailsAfterItsPreviewIsToldInTheConsolesWords) {
+    TConsole &c = Begin();
+    // What the preview kept for the work bitmap, which then does not decode.
+    const std::string bytes = LargePicture();
+    c.DeferredWallPicture.assign(bytes.begin(), bytes.begin() + 200);
+    try {
+        c.DecodeDeferredWallPicture();
+        FAIL() << "a picture that does not decode was taken";
+    } catch (const EInvalidGraphic &e) {
+        EXPECT_EQ(std::string(e.what()), c.Msg(msgCannotOpen));
+        EXPECT_EQ(e.ErrorCode(), ERROR_INVALID_DATA_CODE);
+    }
+    EXPECT_TRUE(c.DeferredWallPicture.empty());
 }
 
 } // namespace

@@ -232,6 +232,12 @@ protected:
         } else if (event->type() == QEvent::LayoutRequest && m_window.isVisible()) {
             if (Fit())
                 MoveInside(m_window, m_window.pos());
+        } else if (event->type() == QEvent::Move && m_shown && m_window.isVisible()) {
+            // A window manager can put a window that changed size while it was
+            // being framed with its title bar above the screen, out of the
+            // mouse's reach: it comes back where its title bar can be grabbed.
+            // A place the user chose with the title bar on a screen stays.
+            PlaceAsStored(m_window);
         }
         return false;
     }

@@ -1,5 +1,9 @@
 #include "platform/gui/WindowPlacement.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -128,6 +132,30 @@ TEST(ScaledToFit, ShrinksKeepingProportionsAndNeverGrows) {
     };
     for (const FitCase &c : cases)
         EXPECT_EQ(ScaledToFit(c.wanted, c.available), c.expected) << c.wanted.width() << " x " << c.wanted.height();
+}
+
+TEST(KeepFixedSize, AShownWindowMovedWithItsTitleBarOffTheScreenComesBackInside) {
+    // What a window manager's placement race can do to a dialog that grew for
+    // a larger font: the title bar put above the screen, out of the mouse's
+    // reach. A window the user moves with its title bar still on the screen
+    // stays where it was put.
+    QDialog dialog;
+    platform::KeepFixedSize(dialog, QSize(300, 200), platform::TCentre::Screen);
+    dialog.show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+
+    for (const QPoint place :
+         {QPoint(area.left() + 40, area.top() + 50), QPoint(area.right() - 150, area.top() + 50)}) {
+        dialog.move(place);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.pos(), place);
+    }
+
+    dialog.move(area.left() + 100, area.top() - 150);
+    QApplication::processEvents();
+    EXPECT_GE(dialog.pos().y(), area.top()) << "the title bar is above the screen";
+    EXPECT_GE(dialog.pos().x(), area.left());
+    dialog.hide();
 }
 
 } // namespace

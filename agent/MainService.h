@@ -211,8 +211,6 @@ private:
     // How often the registry store had been opened again (removed, replaced
     // or mended) when the agent last read or wrote it.
     int m_storeRenewals = 0;
-    // The store's fault the user was last told of: each is told once.
-    platform::TStoreFault m_toldStoreFault = platform::TStoreFault::None;
     // Tells the user, once, what keeps the registry store from being used.
     void ReportStoreProblem();
     // An offer was made after a failed refresh; none again until one succeeds.

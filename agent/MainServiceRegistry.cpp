@@ -65,7 +65,8 @@ void TMainForm::LoadRegistry() {
     }
     m_storeRenewals = WinRegistry.StoreRenewals();
     if (const auto problem = WinRegistry.StoreProblem(); unreadable && problem) {
-        m_toldStoreFault = problem->fault;
+        // Told through the error this raises.
+        (void)WinRegistry.StoreProblemToTell();
         throw ERegistryException(problem->text, problem->errorCode);
     }
     if (unread)
@@ -74,12 +75,7 @@ void TMainForm::LoadRegistry() {
 }
 
 void TMainForm::ReportStoreProblem() {
-    const std::optional<TWinRegistry::TStoreProblem> problem = WinRegistry.StoreProblem();
-    const TStoreFault fault = problem ? problem->fault : TStoreFault::None;
-    if (fault == m_toldStoreFault)
-        return;
-    m_toldStoreFault = fault;
-    if (problem)
+    if (const auto problem = WinRegistry.StoreProblemToTell())
         MessageDlg(Format(Msg(msgError), {problem->errorCode, problem->text, "\r"}), TMsgDlgType::mtError, mbOK);
 }
 

@@ -262,8 +262,6 @@ private:
     // mended) when the console last read or wrote it: once it has been
     // again, a save writes every value the console holds.
     int m_StoreRenewals = 0;
-    // The store's fault the user was last told of: each is told once.
-    platform::TStoreFault m_ToldStoreFault = platform::TStoreFault::None;
     // Tells the user, once, what keeps the registry store from being used.
     void ReportStoreProblem();
 

@@ -232,12 +232,7 @@ void TConsole::UpdateWinRegistry() {
 }
 
 void TConsole::ReportStoreProblem() {
-    const std::optional<TWinRegistry::TStoreProblem> problem = WinRegistry.StoreProblem();
-    const TStoreFault fault = problem ? problem->fault : TStoreFault::None;
-    if (fault == m_ToldStoreFault)
-        return;
-    m_ToldStoreFault = fault;
-    if (problem)
+    if (const auto problem = WinRegistry.StoreProblemToTell())
         MessageDlg(
             Format(Msg(msgError), {Msg(msgNumber), problem->errorCode, "\r", problem->text, "\r", SupportAddress}),
             TMsgDlgType::mtError, mbOK);

@@ -184,6 +184,15 @@ std::optional<TWinRegistry::TStoreProblem> TWinRegistry::StoreProblem() const {
     return std::nullopt;
 }
 
+std::optional<TWinRegistry::TStoreProblem> TWinRegistry::StoreProblemToTell() {
+    std::optional<TStoreProblem> problem = StoreProblem();
+    const TStoreFault fault = problem ? problem->fault : TStoreFault::None;
+    if (fault == m_toldFault)
+        return std::nullopt;
+    m_toldFault = fault;
+    return problem;
+}
+
 void TWinRegistry::RetryLater() {
     if (!m_registry->HasPendingWrites()) {
         if (m_retry)

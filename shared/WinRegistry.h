@@ -91,6 +91,10 @@ public:
         std::string text; // names the store's file and what is wrong with it
     };
     std::optional<TStoreProblem> StoreProblem() const;
+    // The store's problem when the user has not been told of it yet, and from
+    // then on counted as told; empty while it is the one told last (a store
+    // that is fine again resets it, so a later problem is told anew).
+    std::optional<TStoreProblem> StoreProblemToTell();
     // True when the store's values cannot be read at all (damaged, or not to
     // be opened): nothing is written over it.
     bool StoreUnreadable() const { return m_registry->StoreUnreadable(); }
@@ -111,6 +115,7 @@ private:
     std::vector<std::string> m_lines;
     std::unique_ptr<platform::TRegistry> m_registry;
     std::unique_ptr<QTimer> m_retry;
+    platform::TStoreFault m_toldFault = platform::TStoreFault::None;
 };
 
 // A definition line as a main form designs it. The middle part is only a

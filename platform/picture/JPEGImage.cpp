@@ -210,6 +210,15 @@ struct ContextGuard {
     }
 };
 
+// A fresh context for size bytes of data; no data at all is refused here.
+void Prepare(Context &ctx, std::size_t size) {
+    if (size == 0)
+        throw EJPEG("JPEG error: the picture is empty");
+    std::memset(&ctx, 0, sizeof ctx);
+    ctx.generation = g_cancelGeneration.load();
+    ctx.lastPumpNs = NowNs();
+}
+
 [[noreturn]] void RaiseJPEG(const Context &ctx) {
     if (ctx.cancelled)
         throw EAbort("JPEG decoding cancelled");
@@ -219,12 +228,8 @@ struct ContextGuard {
 // Decodes at the scale ReadHeader chooses for cover.
 void Decode(const std::uint8_t *data, std::size_t size, int coverWidth, int coverHeight, TBitmap &out, int *fullWidth,
             int *fullHeight) {
-    if (size == 0)
-        throw EJPEG("JPEG error: the picture is empty");
     Context ctx;
-    std::memset(&ctx, 0, sizeof ctx);
-    ctx.generation = g_cancelGeneration.load();
-    ctx.lastPumpNs = NowNs();
+    Prepare(ctx, size);
     ContextGuard guard{ctx};
     if (!ReadHeader(ctx, data, size, coverWidth, coverHeight))
         RaiseJPEG(ctx);
@@ -251,12 +256,8 @@ void DecodeJPEG(const std::uint8_t *data, std::size_t size, TBitmap &out) {
 }
 
 void ReadJPEGSize(const std::uint8_t *data, std::size_t size, int &width, int &height) {
-    if (size == 0)
-        throw EJPEG("JPEG error: the picture is empty");
     Context ctx;
-    std::memset(&ctx, 0, sizeof ctx);
-    ctx.generation = g_cancelGeneration.load();
-    ctx.lastPumpNs = NowNs();
+    Prepare(ctx, size);
     ContextGuard guard{ctx};
     if (!ReadHeader(ctx, data, size, 0, 0))
         RaiseJPEG(ctx);

@@ -35,12 +35,7 @@ protected:
     }
     void TearDown() override {
         m_form.reset();
-        platform::SetLocalAddressSourceForTesting(nullptr);
-        platform::SetDefaultWatchIntervalForTesting(0);
-        platform::SetIcmpEchoFactoryForTesting(nullptr);
-        platform::SetRasLoaderForTesting(nullptr);
-        ResetRasBindingForTesting();
-        TPacedWorker::SetPauseMsForTesting(0);
+        ResetConnectionSeams();
         platform::SetClockForTesting(nullptr);
         Connected = false;
         Refreshed = false;

@@ -405,21 +405,10 @@ TEST_F(AgentTestBase, LeftoverTemporariesOfKilledSavesAreRemovedAtStart) {
         r.WriteBool("cfg_Activate", true);
         r.WriteString("cfg_theme", "Natureza");
     });
-    const char *leftovers[] = {"wallpaper.bmp.~muralto-k1LLed", "muralto.xml.~muralto-Ab12Cd"};
-    for (const char *name : leftovers) {
-        m_folder.Write(name, std::string(4096, 'x'));
-        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, m_folder.File(name).c_str(), old, 0), 0);
-    }
     // The user's own copies stay, whatever their names look like.
-    const char *kept[] = {"notes.txt.~muralto-Ab12Cd", "muralto.xml.backup", "wallpaper.bmp.backup",
-                          "wallpaper.bmp.123456"};
-    for (const char *name : kept)
-        m_folder.Write(name, "not a file the agent left");
+    const testing_support::TLeftovers files = testing_support::PlantLeftovers(
+        m_folder.Folder(), {"wallpaper.bmp.~muralto-k1LLed", "muralto.xml.~muralto-Ab12Cd"});
     Start();
-    for (const char *name : leftovers)
-        EXPECT_FALSE(std::filesystem::exists(m_folder.File(name))) << name;
-    for (const char *name : kept)
-        EXPECT_TRUE(std::filesystem::exists(m_folder.File(name))) << name;
+    testing_support::ExpectOnlyTemporariesRemoved(m_folder.Folder(), files);
     EXPECT_TRUE(std::filesystem::exists(m_folder.File("muralto.xml")));
 }

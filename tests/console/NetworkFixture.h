@@ -59,12 +59,7 @@ protected:
     }
     void TearDown() override {
         m_console.reset();
-        platform::SetLocalAddressSourceForTesting(nullptr);
-        platform::SetDefaultWatchIntervalForTesting(0);
-        platform::SetIcmpEchoFactoryForTesting(nullptr);
-        platform::SetRasLoaderForTesting(nullptr);
-        ResetRasBindingForTesting();
-        TPacedWorker::SetPauseMsForTesting(0);
+        ResetConnectionSeams();
         platform::SetProgramFolderForTesting("");
         ResetInstallationIdForTesting();
         Connected = false;

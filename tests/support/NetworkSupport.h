@@ -8,8 +8,10 @@
 
 #include "platform/MemoryStream.h"
 #include "platform/net/IdHTTP.h"
+#include "platform/net/IdIPWatch.h"
 #include "platform/net/IdIcmpClient.h"
 #include "platform/net/Ras.h"
+#include "shared/DialUp.h"
 #include "shared/PacedWorker.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,18 @@
 #include <thread>
 #include <variant>
 #include <vector>
+
+// Puts back the real network seams both programs' fixtures replace: the local
+// address, the watch interval, the ICMP echo, the dial-up library and its
+// binding, and the workers' pause.
+inline void ResetConnectionSeams() {
+    platform::SetLocalAddressSourceForTesting(nullptr);
+    platform::SetDefaultWatchIntervalForTesting(0);
+    platform::SetIcmpEchoFactoryForTesting(nullptr);
+    platform::SetRasLoaderForTesting(nullptr);
+    ResetRasBindingForTesting();
+    TPacedWorker::SetPauseMsForTesting(0);
+}
 
 // A 1x1 GIF: what the site serves as its banner.
 inline const std::string &GifBytes() {

@@ -159,6 +159,9 @@ bool TRegistry::RenewReplacedStore() {
 void TRegistry::NoteFailure(const ERegistryException &e) {
     if (dynamic_cast<const ERegistryDamaged *>(&e))
         m_fault = TStoreFault::Damaged;
+    // A write the file or its folder refused: the store says which.
+    else if (m_store && m_fault == TStoreFault::None)
+        m_fault = m_store->Fault();
 }
 
 void TRegistry::CheckReadable(const std::string &name) const {

@@ -105,7 +105,7 @@ public:
     bool WritePending(int waitMs = -1);
 
     // What kept the store from being used fully at the last access that
-    // opened it; None while it is fine.
+    // opened it, or at a write it refused since; None while it is fine.
     TStoreFault StoreFault() const { return m_fault; }
     // True when the store's values cannot be read at all.
     bool StoreUnreadable() const { return m_fault == TStoreFault::Damaged || m_fault == TStoreFault::Unavailable; }

@@ -57,7 +57,9 @@ int RegistryLockWaits();
 class IRegistryStore {
 public:
     virtual ~IRegistryStore() = default;
-    // What keeps the store from being used fully, found when it was opened.
+    // What keeps the store from being used fully, found when it was opened,
+    // or at the first write it refused because the file or its folder cannot
+    // be written.
     virtual TStoreFault Fault() const = 0;
     // True when the file at the store's path is no longer the one open (it
     // was removed, or another file was put in its place).
@@ -87,8 +89,11 @@ public:
 std::string RegistryStoreFile();
 
 // Opens the current user's store, creating its folder, file and tables when
-// they are missing (the journal mode is set then, once). A file that can only
-// be read, or one in a folder that takes no new files, opens for reading (see
+// they are missing (the journal mode is set then, once: a store made by
+// another tool keeps its own). A file that can only be read, or one in a
+// folder that takes no new files where the store needs them (the files of
+// WAL mode not there yet, or the rollback journal that every write of a
+// store in another journal mode makes beside it), opens for reading (see
 // Fault). Raises ERegistryDamaged when the file is not a store or a damaged
 // one, ERegistryBusy when it cannot read it for another program's lock, and
 // ERegistryException when it cannot open or make it.

@@ -86,6 +86,18 @@ std::optional<TFileId> FileIdOf(const std::string &path) {
 // The files SQLite keeps beside a store in WAL mode.
 const char *const kCompanions[] = {"-wal", "-shm"};
 
+// Whether new files can be made in folder (by this user, on this file system;
+// an immutable folder takes none, even from root).
+bool FolderTakesNewFiles(const std::filesystem::path &folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+// Whether a failed write says that the store's file, or the folder where its
+// journal goes, cannot be written (not that the file went away meanwhile).
+bool IsRefusedWrite(int rc) {
+    const int primary = rc & 0xff;
+    return (primary == SQLITE_READONLY && rc != SQLITE_READONLY_DBMOVED) || primary == SQLITE_CANTOPEN ||
+           primary == SQLITE_PERM;
+}
+
 const char *const kSchema = "CREATE TABLE IF NOT EXISTS reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
                             "CREATE TABLE IF NOT EXISTS reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
                             " type INTEGER, data BLOB, PRIMARY KEY(key, name));";
@@ -196,12 +208,19 @@ public:
                 sqlite3_close(m_db);
                 throw;
             }
-            m_fault = !readOnlyFile && ::access(folder.c_str(), W_OK) != 0 ? TStoreFault::ReadOnlyFolder
-                                                                           : TStoreFault::ReadOnlyFile;
+            m_fault =
+                !readOnlyFile && !FolderTakesNewFiles(folder) ? TStoreFault::ReadOnlyFolder : TStoreFault::ReadOnlyFile;
             return;
         }
         if (sqlite3_db_readonly(m_db, "main"))
             m_fault = TStoreFault::ReadOnlyFile;
+        // A store in another journal mode than WAL (made by another tool, or
+        // copied) makes its rollback journal beside it at every write: in a
+        // folder that takes no new files it is read, and every write fails.
+        // Its journal mode stays as it is: another tool may rely on it, and
+        // WAL would need new files there too.
+        else if (!m_wal && !FolderTakesNewFiles(folder))
+            m_fault = TStoreFault::ReadOnlyFolder;
         // The WAL's files this connection holds open, told from those of a
         // store put in its place later.
         for (const char *suffix : kCompanions)
@@ -336,7 +355,14 @@ private:
             Exec("PRAGMA synchronous=NORMAL");
             if (!TablesExist())
                 Create();
+            m_wal = JournalMode() == "wal";
         });
+    }
+
+    // The connection's journal mode ("wal", "delete", ...), as the file has it.
+    std::string JournalMode() {
+        Statement st(m_db, "PRAGMA journal_mode");
+        return st.Step() ? st.Text(0) : std::string();
     }
 
     // A file name as the path of a file: URI ("%" and the characters that
@@ -394,16 +420,28 @@ private:
 
     // Runs work in a write transaction taken at once, so that a concurrent
     // writer waits for the lock before it starts instead of failing half-way.
+    // A write the file or its folder refuses tells what keeps the store from
+    // being written, as its opening would have.
     template <class Fn>
     void Transaction(Fn &&work) {
-        Exec("BEGIN IMMEDIATE");
         try {
+            Exec("BEGIN IMMEDIATE");
             work();
             Exec("COMMIT");
         } catch (...) {
+            NoteRefusedWrite(sqlite3_extended_errcode(m_db));
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    void NoteRefusedWrite(int rc) {
+        if (m_fault != TStoreFault::None || !IsRefusedWrite(rc))
+            return;
+        const bool readOnlyFile = sqlite3_db_readonly(m_db, "main") != 0 || ::access(m_file.c_str(), W_OK) != 0;
+        m_fault = !readOnlyFile && !FolderTakesNewFiles(std::filesystem::path(m_file).parent_path())
+                      ? TStoreFault::ReadOnlyFolder
+                      : TStoreFault::ReadOnlyFile;
     }
 
     // The key and each of its parents, as far as they are missing.
@@ -440,6 +478,7 @@ private:
     std::optional<TFileId> m_id; // the file the connection has open
     std::vector<std::pair<const char *, std::optional<TFileId>>> m_companions;
     TStoreFault m_fault = TStoreFault::None;
+    bool m_wal = false; // the store is in WAL mode
     sqlite3 *m_db = nullptr;
     std::chrono::steady_clock::time_point m_waitStart;
     std::chrono::milliseconds m_waitLimit{kBusyWaitMs};

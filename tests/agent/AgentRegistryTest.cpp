@@ -304,6 +304,41 @@ TEST_F(AgentRegistryTest, AStoreThatCanOnlyBeReadIsRead) {
     EXPECT_EQ(m_dialogs->boxes.size(), 1u);
 }
 
+TEST_F(AgentRegistryTest, AStoreInAFolderThatTakesNoNewFilesIsToldOfAtStartWhateverItsJournal) {
+    // The file itself can be written; its folder cannot: the programs' own
+    // store (WAL), and one another tool keeps with a rollback journal.
+    for (const char *journal : {"wal", "delete"}) {
+        const std::string set = StoreImageSet("1|/a.jpg\n");
+        Sqlite3(m_configHome.RegistryFile(), std::string("PRAGMA journal_mode=") + journal);
+        {
+            ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
+            if (!folder.Done())
+                GTEST_SKIP() << "no read-only folder can be made here";
+            const std::size_t shown = m_dialogs->boxes.size();
+            m_dialogs->Answer(mrOk);
+            TMainForm &form = Start();
+            EXPECT_EQ(form.Cfg.FileInUse, set) << journal;
+            ASSERT_EQ(m_dialogs->boxes.size(), shown + 1) << journal;
+            const std::string &text = m_dialogs->boxes.back().text;
+            EXPECT_EQ(text.rfind("Erro Nº 5| ", 0), 0u) << text;
+            EXPECT_NE(text.find("pasta"), std::string::npos) << text;
+            EXPECT_FALSE(Application()->Terminated()) << journal;
+            // The values of a change of wallpaper are not written, and not
+            // told of again.
+            form.ActionManager->Terminate();
+            form.Cfg.CurrentIMG = "/a.jpg";
+            EXPECT_NO_THROW(form.UpdateWinRegistry()) << journal;
+            EXPECT_EQ(m_dialogs->boxes.size(), shown + 1) << journal;
+            m_form.reset();
+        }
+        EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "SELECT count(*) FROM reg_value WHERE name = 'cfg_CurrentIMG'"),
+                  "0")
+            << journal;
+        EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "PRAGMA journal_mode"), journal);
+        std::filesystem::remove_all(m_configHome.Folder() + "/muralto");
+    }
+}
+
 TEST_F(AgentRegistryTest, ADamagedStoreStopsTheStartWithOneMessageNamingIt) {
     std::filesystem::create_directories(m_configHome.Folder() + "/muralto");
     const std::string damaged = "SQLite format 3" + std::string(8177, '\x5a');

@@ -345,29 +345,67 @@ TEST_F(ConsoleRegistryTest, ADamagedStoreIsToldOfOnceAndNeverWrittenOver) {
 }
 
 TEST_F(ConsoleRegistryTest, AStoreInAFolderThatTakesNoNewFilesIsReadAndToldOfOnce) {
-    Seed({"cfg_Action|2|Integer", "cfg_FileInUse|/home/u/a.mrl|String", "App_Width|700|Integer"});
-    std::ifstream in(m_configHome.RegistryFile(), std::ios::binary);
-    const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    // As root the folder is made immutable (chattr +i), which root honours.
+    // The console's own store (WAL), and one that another tool made or
+    // turned to a rollback journal, which needs a new file at every write.
+    for (const char *journal : {"wal", "delete"}) {
+        Seed({"cfg_Action|2|Integer", "cfg_FileInUse|/home/u/a.mrl|String", "App_Width|700|Integer"});
+        Sqlite3(m_configHome.RegistryFile(), std::string("PRAGMA journal_mode=") + journal);
+        std::ifstream in(m_configHome.RegistryFile(), std::ios::binary);
+        const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        {
+            // As root the folder is made immutable (chattr +i), which root honours.
+            testing_support::ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
+            if (!folder.Done())
+                GTEST_SKIP() << "no read-only folder can be made here";
+            const std::size_t shown = m_dialogs->boxes.size();
+            m_dialogs->Answer(mrOk);
+            TConsole &c = Start();
+            EXPECT_EQ(c.Cfg.Action, 2) << journal;
+            EXPECT_EQ(c.Cfg.FileInUse, "/home/u/a.mrl") << journal;
+            // Told at start, before any write.
+            ASSERT_EQ(m_dialogs->boxes.size(), shown + 1) << journal;
+            const std::string &text = m_dialogs->boxes.back().text;
+            EXPECT_EQ(text.rfind("Erro Nº 5 ", 0), 0u) << text;
+            EXPECT_NE(text.find("\"" + m_configHome.RegistryFile() + "\""), std::string::npos) << text;
+            EXPECT_NE(text.find("pasta"), std::string::npos) << text;
+
+            // Settings OK, then Sair: nothing more is said.
+            c.Cfg.Action = 3;
+            EXPECT_NO_THROW(c.UpdateWinRegistry()) << journal;
+            EXPECT_TRUE(c.close()) << journal;
+            EXPECT_EQ(m_dialogs->boxes.size(), shown + 1) << journal;
+            m_console.reset();
+        }
+        std::ifstream after(m_configHome.RegistryFile(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), before)
+            << journal;
+        EXPECT_EQ(Sqlite3(m_configHome.RegistryFile(), "PRAGMA journal_mode"), journal)
+            << "the store keeps its journal mode";
+        std::filesystem::remove_all(m_configHome.Folder() + "/muralto");
+    }
+}
+
+TEST_F(ConsoleRegistryTest, AFolderThatStopsTakingNewFilesIsToldOfAtTheSaveInsteadOfTheWritesError) {
+    // A store with a rollback journal whose folder becomes read-only while
+    // the console runs: its save names what is wrong, not the failed value.
+    Seed({"cfg_Action|2|Integer", "cfg_FileInUse|/home/u/a.mrl|String"});
+    Sqlite3(m_configHome.RegistryFile(), "PRAGMA journal_mode=DELETE");
+    TConsole &c = Start();
+    ASSERT_TRUE(m_dialogs->boxes.empty());
     testing_support::ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
     if (!folder.Done())
         GTEST_SKIP() << "no read-only folder can be made here";
     m_dialogs->Answer(mrOk);
-    TConsole &c = Start();
-    EXPECT_EQ(c.Cfg.Action, 2);
-    EXPECT_EQ(c.Cfg.FileInUse, "/home/u/a.mrl");
+    c.Cfg.Action = 3;
+    EXPECT_NO_THROW(c.UpdateWinRegistry());
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     const std::string &text = m_dialogs->boxes[0].text;
     EXPECT_EQ(text.rfind("Erro Nº 5 ", 0), 0u) << text;
-    EXPECT_NE(text.find("\"" + m_configHome.RegistryFile() + "\""), std::string::npos) << text;
     EXPECT_NE(text.find("pasta"), std::string::npos) << text;
-
-    c.Cfg.Action = 3;
-    EXPECT_NO_THROW(c.UpdateWinRegistry());
+    EXPECT_EQ(text.find("Failed"), std::string::npos) << text;
     EXPECT_TRUE(c.close());
     EXPECT_EQ(m_dialogs->boxes.size(), 1u);
-    std::ifstream after(m_configHome.RegistryFile(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(Read("cfg_Action||Integer").AsInteger(), 2);
 }
 
 TEST_F(ConsoleRegistryTest, AStoreRemovedWhileTheConsoleRunsGetsEveryValueAtTheNextSave) {

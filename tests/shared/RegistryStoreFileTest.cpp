@@ -159,22 +159,85 @@ TEST_F(RegistryStoreFileTest, ADamagedStoreIsToldOfAndNeverWrittenOver) {
 }
 
 TEST_F(RegistryStoreFileTest, AWritableStoreInAFolderThatTakesNoNewFilesIsReadAndToldOf) {
-    // Root is not stopped by file modes: the folder is made immutable then
-    // (chattr +i), which root honours; as another user it loses its write
-    // permission.
-    const std::string before = ReadBytes(m_home.RegistryFile());
-    ScopedReadOnlyFile folder(Folder());
-    if (!folder.Done())
-        GTEST_SKIP() << "no read-only folder can be made here";
+    // Whatever its journal mode: WAL needs its two files beside the store, a
+    // rollback journal (a store made by another tool, or copied) one file
+    // at every write.
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *journal; // the store's journal mode, kept
+    };
+    const Case cases[] = {
+        {"made by the programs", [] {}, "wal"},
+        {"turned to a rollback journal by the sqlite3 tool",
+         [this] { Sqlite3(m_home.RegistryFile(), "PRAGMA journal_mode=DELETE"); }, "delete"},
+        {"made by the sqlite3 tool",
+         [this] {
+             fs::remove(m_home.RegistryFile());
+             Sqlite3(m_home.RegistryFile(),
+                     "CREATE TABLE reg_key(key TEXT COLLATE NOCASE PRIMARY KEY);"
+                     "CREATE TABLE reg_value(key TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
+                     " type INTEGER, data BLOB, PRIMARY KEY(key, name));"
+                     "INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_Action', 4,"
+                     " x'02000000');"
+                     "INSERT INTO reg_value VALUES('HKEY_CURRENT_USER\\Software\\Muralto', 'cfg_FileInUse', 1,"
+                     " CAST('/home/u/a.mrl' AS BLOB));");
+         },
+         "delete"},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        const std::string before = ReadBytes(m_home.RegistryFile());
+        {
+            // Root is not stopped by file modes: the folder is made immutable
+            // then (chattr +i), which root honours; as another user it loses
+            // its write permission.
+            ScopedReadOnlyFile folder(Folder());
+            if (!folder.Done())
+                GTEST_SKIP() << "no read-only folder can be made here";
+            TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+            EXPECT_EQ(reg.ReadValue("cfg_Action||Integer").AsInteger(), 2) << c.what;
+            EXPECT_EQ(reg.ReadValue("cfg_FileInUse||String").AsString(), "/home/u/a.mrl") << c.what;
+            // Told before the first write, as the store opens.
+            ASSERT_TRUE(reg.StoreProblem()) << c.what;
+            EXPECT_EQ(reg.StoreProblem()->fault, TStoreFault::ReadOnlyFolder) << c.what;
+            EXPECT_EQ(reg.StoreProblem()->errorCode, ERROR_ACCESS_DENIED_CODE);
+            EXPECT_NE(reg.StoreProblem()->text.find("\"" + m_home.RegistryFile() + "\""), std::string::npos);
+            EXPECT_NE(reg.StoreProblem()->text.find("pasta"), std::string::npos) << c.what;
+            EXPECT_THROW(reg.WriteValue("cfg_Action|3|Integer"), ERegistryException) << c.what;
+            EXPECT_FALSE(reg.HasPendingWrites()) << c.what;
+            EXPECT_EQ(reg.StoreProblem()->fault, TStoreFault::ReadOnlyFolder) << c.what;
+            EXPECT_EQ(reg.ReadValue("cfg_Action||Integer").AsInteger(), 2) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(m_home.RegistryFile()), before) << c.what;
+        EXPECT_FALSE(fs::exists(m_home.RegistryFile() + "-journal")) << c.what;
+        // The store keeps the journal mode its maker gave it.
+        EXPECT_EQ(Sqlite3(m_home.RegistryFile(), "PRAGMA journal_mode"), c.journal) << c.what;
+        fs::remove_all(Folder());
+        SetUp();
+    }
+}
+
+TEST_F(RegistryStoreFileTest, AFolderThatStopsTakingNewFilesIsToldOfAtTheFirstWriteItRefuses) {
+    // A store with a rollback journal needs a new file beside it at every
+    // write: once its folder takes none, the write that fails names why.
+    Sqlite3(m_home.RegistryFile(), "PRAGMA journal_mode=DELETE");
     TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
-    EXPECT_EQ(reg.ReadValue("cfg_Action||Integer").AsInteger(), 2);
-    EXPECT_EQ(reg.ReadValue("cfg_FileInUse||String").AsString(), "/home/u/a.mrl");
-    ASSERT_TRUE(reg.StoreProblem());
-    EXPECT_EQ(reg.StoreProblem()->fault, TStoreFault::ReadOnlyFolder);
-    EXPECT_EQ(reg.StoreProblem()->errorCode, ERROR_ACCESS_DENIED_CODE);
-    EXPECT_NE(reg.StoreProblem()->text.find("\"" + m_home.RegistryFile() + "\""), std::string::npos);
-    EXPECT_NE(reg.StoreProblem()->text.find("pasta"), std::string::npos);
-    EXPECT_THROW(reg.WriteValue("cfg_Action|3|Integer"), ERegistryException);
-    EXPECT_FALSE(reg.HasPendingWrites());
+    reg.WriteValue("cfg_Action|3|Integer");
+    ASSERT_FALSE(reg.StoreProblem());
+    const std::string before = ReadBytes(m_home.RegistryFile());
+    {
+        ScopedReadOnlyFile folder(Folder());
+        if (!folder.Done())
+            GTEST_SKIP() << "no read-only folder can be made here";
+        EXPECT_THROW(reg.WriteValue("cfg_Action|4|Integer"), ERegistryException);
+        EXPECT_FALSE(reg.HasPendingWrites());
+        ASSERT_TRUE(reg.StoreProblem());
+        EXPECT_EQ(reg.StoreProblem()->fault, TStoreFault::ReadOnlyFolder);
+        EXPECT_NE(reg.StoreProblem()->text.find("pasta"), std::string::npos);
+        EXPECT_EQ(reg.ReadValue("cfg_Action||Integer").AsInteger(), 3);
+    }
     EXPECT_EQ(ReadBytes(m_home.RegistryFile()), before);
+    EXPECT_EQ(Stored("cfg_Action"), "03000000");
+    EXPECT_TRUE(m_dialogs->boxes.empty()) << "the programs tell the user, not the component";
 }

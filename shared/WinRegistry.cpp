@@ -160,8 +160,10 @@ void TWinRegistry::WritePendingAtExit() {
 }
 
 std::optional<TWinRegistry::TStoreProblem> TWinRegistry::StoreProblem() const {
-    const std::string file = "\"" + m_registry->StoreFile() + "\"";
-    const std::string start = "O arquivo de registro do Muralto " + file;
+    // Appended to a named text: gcc 12 takes a literal put before a text for
+    // an overlapping copy (-Wrestrict) in optimised builds.
+    std::string start = "O arquivo de registro do Muralto \"";
+    start.append(m_registry->StoreFile()).append("\"");
     switch (m_registry->StoreFault()) {
     case TStoreFault::None: return std::nullopt;
     case TStoreFault::ReadOnlyFile:

@@ -83,9 +83,9 @@ void TMainForm::UpdateWinRegistry() {
     // Typed writes, stored together: a picture text may hold any character,
     // and a reader never sees the current picture of one change beside the
     // position of another. The time keeps whole seconds, as its text form did.
-    // One wait at most for another program's lock: what it keeps from being
-    // written is written later.
-    TRegistryAction action;
+    // One short wait at most for another program's lock: what it keeps from
+    // being written is written later, and the window goes on answering.
+    TRegistryAction action(TRegistryAction::SaveWaitMs);
     // A store removed or replaced since the agent last wrote holds none of
     // the values: every value the agent holds goes into it.
     WinRegistry.RenewReplacedStore();

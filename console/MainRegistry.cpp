@@ -178,9 +178,9 @@ std::vector<std::string> TConsole::RegistryTexts() const {
 }
 
 void TConsole::UpdateWinRegistry() {
-    // One wait at most for another program's lock: what it keeps from being
-    // written is written later.
-    TRegistryAction action;
+    // One short wait at most for another program's lock: what it keeps from
+    // being written is written later, and the window goes on answering.
+    TRegistryAction action(TRegistryAction::SaveWaitMs);
     // A store removed or replaced since the last save holds none of the
     // console's values: every value the console holds goes into it.
     WinRegistry.RenewReplacedStore();

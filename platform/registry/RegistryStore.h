@@ -32,14 +32,22 @@ enum class TStoreFault {
 };
 
 // A user action (or a program's shutdown) that reads or writes the store: its
-// first access that finds another program's lock waits up to a quarter of a
-// second for it; every later access of the same action that finds the store
-// locked gives up at once (a write is then kept for later by the caller), so
-// a save of two dozen values waits once, not two dozen times. Actions nest:
-// the outermost one counts. One budget for the process, on its main thread.
+// first access that finds another program's lock waits up to the action's wait
+// for it; every later access of the same action that finds the store locked
+// gives up at once (a write is then kept for later by the caller), so a save
+// of two dozen values waits once, not two dozen times. Actions nest: the
+// outermost one counts. One budget for the process, on its main thread.
 class TRegistryAction {
 public:
-    TRegistryAction();
+    // Reading the values a program runs on: a value the lock keeps from being
+    // read is no value, so the read waits a quarter of a second for it.
+    static constexpr int ReadWaitMs = 250;
+    // Saving while the user waits for the window: long enough for another
+    // program's own save to end; a lock held longer keeps the values, which
+    // are written once it goes, and the window does not feel it.
+    static constexpr int SaveWaitMs = 50;
+
+    explicit TRegistryAction(int waitMs = ReadWaitMs);
     ~TRegistryAction();
     TRegistryAction(const TRegistryAction &) = delete;
     TRegistryAction &operator=(const TRegistryAction &) = delete;

@@ -30,9 +30,9 @@ namespace platform {
 
 namespace {
 
-// The longest an access waits for another program's lock: the windows of the
-// calling program do not answer meanwhile.
-constexpr int kBusyWaitMs = 250;
+// The longest an access outside an action waits for another program's lock:
+// the windows of the calling program do not answer meanwhile.
+constexpr int kBusyWaitMs = TRegistryAction::ReadWaitMs;
 
 // Set when an access found the store locked, cleared by the next access that
 // gets through. While it is set, accesses outside an action try once without
@@ -40,9 +40,11 @@ constexpr int kBusyWaitMs = 250;
 // for the process: its connections share the one file.
 std::atomic<bool> g_storeLocked{false};
 
-// The running action: how deep actions nest, and whether one of its accesses
-// has found the store locked (its wait is then spent).
+// The running action: how deep actions nest, the wait of the outermost one,
+// and whether one of its accesses has found the store locked (its wait is
+// then spent).
 std::atomic<int> g_actionDepth{0};
+std::atomic<int> g_actionWaitMs{kBusyWaitMs};
 std::atomic<bool> g_actionSpent{false};
 
 std::atomic<int> g_lockWaits{0};
@@ -259,6 +261,7 @@ public:
     }
 
     std::string CreateKey(const std::string &key) override {
+        MayTryWrite();
         return Access([&] {
             Transaction([&] { AddKeyChain(key); });
             return Find(key).value_or(key);
@@ -284,6 +287,7 @@ public:
     }
 
     void SetValues(const std::string &key, const std::vector<std::pair<std::string, TRegValue>> &values) override {
+        MayTryWrite();
         Access([&] {
             Transaction([&] {
                 AddKeyChain(key);
@@ -303,6 +307,7 @@ public:
     }
 
     bool DeleteValue(const std::string &key, const std::string &name) override {
+        MayTryWrite();
         return Access([&] {
             bool deleted = false;
             Transaction([&] {
@@ -379,14 +384,28 @@ private:
         return uri;
     }
 
+    // Within an action that has met another program's lock, a write is not
+    // tried again (unless SetWait asked for a wait of its own): it would meet
+    // the same lock, and on a store with a rollback journal each try makes
+    // and removes the journal. It is kept by the caller like the first, so
+    // the action lasts its one wait however many values it writes.
+    void MayTryWrite() const {
+        if (m_wait < 0 && g_actionDepth > 0 && g_actionSpent)
+            throw ERegistryBusy("database is locked");
+    }
+
     // Runs one access under the wait it may take: what SetWait asked for;
-    // within an action the short wait until one access found the store
-    // locked, none after; outside one the short wait, none while the store is
+    // within an action the action's wait until one access found the store
+    // locked, none after; outside one the usual wait, none while the store is
     // known to be locked.
     template <class Fn>
     std::invoke_result_t<Fn &> Access(Fn &&work) {
-        const bool spent = g_actionDepth > 0 ? g_actionSpent.load() : g_storeLocked.load();
-        m_waitLimit = std::chrono::milliseconds(m_wait >= 0 ? m_wait : spent ? 0 : kBusyWaitMs);
+        const bool inAction = g_actionDepth > 0;
+        const bool spent = inAction ? g_actionSpent.load() : g_storeLocked.load();
+        m_waitLimit = std::chrono::milliseconds(m_wait >= 0 ? m_wait
+                                                : spent     ? 0
+                                                : inAction  ? g_actionWaitMs.load()
+                                                            : kBusyWaitMs);
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
             g_storeLocked = false;
@@ -487,9 +506,11 @@ private:
 
 } // namespace
 
-TRegistryAction::TRegistryAction() {
-    if (g_actionDepth++ == 0)
+TRegistryAction::TRegistryAction(int waitMs) {
+    if (g_actionDepth++ == 0) {
         g_actionSpent = false;
+        g_actionWaitMs = waitMs;
+    }
 }
 
 TRegistryAction::~TRegistryAction() { --g_actionDepth; }

@@ -59,7 +59,12 @@ bool IsDamage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// The result code of the last failure raised on this thread: the statements
+// finalised while the failure unwinds reset the connection's own.
+thread_local int t_lastFailure = SQLITE_OK;
+
 [[noreturn]] void RaiseError(int rc, const std::string &message) {
+    t_lastFailure = rc;
     if (IsBusy(rc)) {
         g_storeLocked = true;
         if (g_actionDepth > 0)
@@ -348,6 +353,9 @@ private:
             m_db = nullptr;
             throw ERegistryException(message);
         }
+        // Failures carry their full codes: a write refused for a folder
+        // that takes no new files is told from one to a file moved away.
+        sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_handler(m_db, &SqliteRegistryStore::OnBusy, this);
     }
 
@@ -443,12 +451,13 @@ private:
     // being written, as its opening would have.
     template <class Fn>
     void Transaction(Fn &&work) {
+        t_lastFailure = SQLITE_OK;
         try {
             Exec("BEGIN IMMEDIATE");
             work();
             Exec("COMMIT");
         } catch (...) {
-            NoteRefusedWrite(sqlite3_extended_errcode(m_db));
+            NoteRefusedWrite(t_lastFailure);
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }

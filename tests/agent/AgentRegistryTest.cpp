@@ -339,6 +339,31 @@ TEST_F(AgentRegistryTest, AStoreInAFolderThatTakesNoNewFilesIsToldOfAtStartWhate
     }
 }
 
+TEST_F(AgentRegistryTest, AFolderThatStopsTakingNewFilesIsToldOfAfterAChangeInsteadOfTheWritesError) {
+    // A store with a rollback journal whose folder becomes read-only while
+    // the agent runs: the change's save names what is wrong, once.
+    StoreImageSet("1|/a.jpg\n");
+    Sqlite3(m_configHome.RegistryFile(), "PRAGMA journal_mode=DELETE");
+    TMainForm &form = Start();
+    ASSERT_TRUE(m_dialogs->boxes.empty());
+    form.ActionManager->Terminate();
+    ScopedReadOnlyFile folder(m_configHome.Folder() + "/muralto");
+    if (!folder.Done())
+        GTEST_SKIP() << "no read-only folder can be made here";
+    m_dialogs->Answer(mrOk);
+    form.Cfg.CurrentIMG = "/a.jpg";
+    EXPECT_NO_THROW(form.UpdateWinRegistry());
+    ASSERT_EQ(m_dialogs->boxes.size(), 1u);
+    const std::string &text = m_dialogs->boxes[0].text;
+    EXPECT_EQ(text.rfind("Erro Nº 5| ", 0), 0u) << text;
+    EXPECT_NE(text.find("pasta"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed"), std::string::npos) << text;
+    form.Cfg.CurrentImgPos = 1;
+    EXPECT_NO_THROW(form.UpdateWinRegistry());
+    EXPECT_EQ(m_dialogs->boxes.size(), 1u);
+    EXPECT_FALSE(Application()->Terminated());
+}
+
 TEST_F(AgentRegistryTest, ADamagedStoreStopsTheStartWithOneMessageNamingIt) {
     std::filesystem::create_directories(m_configHome.Folder() + "/muralto");
     const std::string damaged = "SQLite format 3" + std::string(8177, '\x5a');

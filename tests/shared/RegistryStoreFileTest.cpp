@@ -220,24 +220,41 @@ TEST_F(RegistryStoreFileTest, AWritableStoreInAFolderThatTakesNoNewFilesIsReadAn
 
 TEST_F(RegistryStoreFileTest, AFolderThatStopsTakingNewFilesIsToldOfAtTheFirstWriteItRefuses) {
     // A store with a rollback journal needs a new file beside it at every
-    // write: once its folder takes none, the write that fails names why.
+    // write: once its folder takes none, the write that fails names why,
+    // whichever statement of it met the missing journal.
+    struct Case {
+        const char *what;
+        std::function<void(TWinRegistry &)> write;
+    };
+    const Case cases[] = {
+        {"a stored value replaced", [](TWinRegistry &r) { r.WriteValue("cfg_Action|4|Integer"); }},
+        {"new values written together",
+         [](TWinRegistry &r) {
+             r.WriteTogether([](TRegistry &values) {
+                 values.WriteString("cfg_CurrentIMG", "/a.jpg");
+                 values.WriteInteger("cfg_CurrentImgPos", 1);
+             });
+         }},
+    };
     Sqlite3(m_home.RegistryFile(), "PRAGMA journal_mode=DELETE");
-    TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
-    reg.WriteValue("cfg_Action|3|Integer");
-    ASSERT_FALSE(reg.StoreProblem());
-    const std::string before = ReadBytes(m_home.RegistryFile());
-    {
-        ScopedReadOnlyFile folder(Folder());
-        if (!folder.Done())
-            GTEST_SKIP() << "no read-only folder can be made here";
-        EXPECT_THROW(reg.WriteValue("cfg_Action|4|Integer"), ERegistryException);
-        EXPECT_FALSE(reg.HasPendingWrites());
-        ASSERT_TRUE(reg.StoreProblem());
-        EXPECT_EQ(reg.StoreProblem()->fault, TStoreFault::ReadOnlyFolder);
-        EXPECT_NE(reg.StoreProblem()->text.find("pasta"), std::string::npos);
-        EXPECT_EQ(reg.ReadValue("cfg_Action||Integer").AsInteger(), 3);
+    for (const Case &c : cases) {
+        TWinRegistry reg(HKEY_CURRENT_USER, "Software\\Muralto\\", {});
+        reg.WriteValue("cfg_Action|3|Integer");
+        ASSERT_FALSE(reg.StoreProblem()) << c.what;
+        const std::string before = ReadBytes(m_home.RegistryFile());
+        {
+            ScopedReadOnlyFile folder(Folder());
+            if (!folder.Done())
+                GTEST_SKIP() << "no read-only folder can be made here";
+            EXPECT_THROW(c.write(reg), ERegistryException) << c.what;
+            EXPECT_FALSE(reg.HasPendingWrites()) << c.what;
+            ASSERT_TRUE(reg.StoreProblem()) << c.what;
+            EXPECT_EQ(reg.StoreProblem()->fault, TStoreFault::ReadOnlyFolder) << c.what;
+            EXPECT_NE(reg.StoreProblem()->text.find("pasta"), std::string::npos) << c.what;
+            EXPECT_EQ(reg.ReadValue("cfg_Action||Integer").AsInteger(), 3) << c.what;
+        }
+        EXPECT_EQ(ReadBytes(m_home.RegistryFile()), before) << c.what;
+        EXPECT_EQ(Stored("cfg_Action"), "03000000") << c.what;
     }
-    EXPECT_EQ(ReadBytes(m_home.RegistryFile()), before);
-    EXPECT_EQ(Stored("cfg_Action"), "03000000");
     EXPECT_TRUE(m_dialogs->boxes.empty()) << "the programs tell the user, not the component";
 }

@@ -5,6 +5,7 @@
 // end request. The main window provides it; the job and the recovery hold no
 // window of their own.
 
+#include "shared/FormState.h"
 #include "shared/MessageTable.h"
 #include "shared/ShareMisc.h"
 
@@ -15,9 +16,6 @@
 namespace platform {
 class TIdHTTP;
 } // namespace platform
-
-// The main window's state byte.
-enum : std::uint8_t { stRefreshing = 0, stJobRunning = 1, stIdle = 2 };
 
 class TWallPaperHost {
 public:

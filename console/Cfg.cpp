@@ -51,7 +51,7 @@ TCfgForm::TCfgForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::C
     connect(ui->AutoProxy, &QCheckBox::toggled, this,
             [this] { Guarded(ui->AutoProxy, [&] { AutoIEProxy(ui->AutoProxy); }); });
     connect(ui->Btn_OK, &QPushButton::clicked, this, [this] { Guarded(ui->Btn_OK, [&] { Btn_OKClick(ui->Btn_OK); }); });
-    connect(ui->Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(ui->Btn_Cancel, &QPushButton::clicked, this, [this] { Guarded(ui->Btn_Cancel, [&] { done(mrCancel); }); });
 }
 
 TCfgForm::~TCfgForm() = default;

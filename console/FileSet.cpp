@@ -1,5 +1,7 @@
 #include "console/FileSet.h"
 
+#include "platform/gui/Application.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -36,10 +38,12 @@ TFrame_FileSet::TFrame_FileSet(QWidget *parent) : QFrame(parent) {
     layout->addWidget(Splitter1, 1);
 
     connect(DriveList, &TDriveComboBox::DriveChanged, this,
-            [this](const QString &root) { DirList->SetDirectory(root.toStdString()); });
+            [this](const QString &root) { Guarded(DriveList, [&] { DirList->SetDirectory(root.toStdString()); }); });
     connect(DirList, &TDirectoryListBox::DirectoryChanged, this, [this](const QString &path) {
-        DriveList->ShowDriveOf(path.toStdString());
-        FileList->SetDirectory(path.toStdString());
+        Guarded(DirList, [&] {
+            DriveList->ShowDriveOf(path.toStdString());
+            FileList->SetDirectory(path.toStdString());
+        });
     });
     for (QWidget *list :
          {static_cast<QWidget *>(DriveList), static_cast<QWidget *>(DirList), static_cast<QWidget *>(FileList)})

@@ -83,8 +83,9 @@ TConsole::TConsole(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<U
     StatusBar->AddPanel(350, "Status");
     setStatusBar(StatusBar);
 
-    connect(ui->AppExit, &QToolButton::clicked, this, [this] { SairClick(ui->AppExit); });
-    connect(ui->Sair, &QAction::triggered, this, [this] { SairClick(ui->Sair); });
+    connect(ui->AppExit, &QToolButton::clicked, this,
+            [this] { Guarded(ui->AppExit, [&] { SairClick(ui->AppExit); }); });
+    connect(ui->Sair, &QAction::triggered, this, [this] { Guarded(ui->Sair, [&] { SairClick(ui->Sair); }); });
     SetUpImageSet();
     SetUpBrowser();
 

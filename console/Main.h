@@ -18,6 +18,7 @@
 #include "platform/picture/Bitmap.h"
 #include "shared/ConnectionSetUp.h"
 #include "shared/DialUp.h"
+#include "shared/FormState.h"
 #include "shared/ShareMisc.h"
 #include "shared/WinRegistry.h"
 
@@ -45,9 +46,6 @@ class TWallPaper;
 class TNetConnection;
 class TSpyConnection;
 class TForm_Maill;
-
-// The states of `State`.
-enum : std::uint8_t { stRefreshing = 0, stJobRunning = 1, stIdle = 2 };
 
 class TConsole : public QMainWindow {
     Q_OBJECT

@@ -134,7 +134,7 @@ void TConsole::SetUpBrowser() {
 
     connect(ui->Notebook, &QStackedWidget::currentChanged, this, [this](int page) {
         if (page == 1)
-            BrowserPageChosen();
+            Guarded(ui->Notebook, [&] { BrowserPageChosen(); });
     });
 }
 
@@ -193,31 +193,34 @@ TBrowserMenuTexts TConsole::BrowserMenuTexts() const {
 }
 
 void TConsole::Nav_BackClick(QObject *sender) {
-    // Whatever a command raises is ignored.
-    try {
-        switch (sender ? sender->property("Tag").toInt() : -1) {
-        case 10:
-            if (IWebBrowser *browser = EnsureBrowser())
-                browser->GoBack();
-            break;
-        case 11:
-            if (IWebBrowser *browser = EnsureBrowser())
-                browser->GoForward();
-            break;
-        case 12:
-            if (IWebBrowser *browser = EnsureBrowser())
-                browser->Stop();
-            break;
-        case 13:
-            if (IWebBrowser *browser = EnsureBrowser())
-                browser->Refresh();
-            break;
-        case 14: BrowserNavigate(Settings()->Get_Systargets()->Get_Homeurl()); break;
-        case 15: BrowserNavigate(ui->Nav_Url->text().toStdString()); break;
-        case 16: AddBrowsedPicture(*this); break;
-        default: break;
-        }
-    } catch (...) {
+    // What a command raises goes on to the application's error handler, as
+    // every handler's error does.
+    switch (sender ? sender->property("Tag").toInt() : -1) {
+    case 10:
+        if (IWebBrowser *browser = EnsureBrowser())
+            browser->GoBack();
+        break;
+    case 11:
+        if (IWebBrowser *browser = EnsureBrowser())
+            browser->GoForward();
+        break;
+    case 12:
+        if (IWebBrowser *browser = EnsureBrowser())
+            browser->Stop();
+        break;
+    case 13:
+        if (IWebBrowser *browser = EnsureBrowser())
+            browser->Refresh();
+        break;
+    case 14:
+        // Without a settings document there is no home page to open; its
+        // failed load was told when it happened.
+        if (ConfigXML)
+            BrowserNavigate(ConfigXML->Get_Systargets()->Get_Homeurl());
+        break;
+    case 15: BrowserNavigate(ui->Nav_Url->text().toStdString()); break;
+    case 16: AddBrowsedPicture(*this); break;
+    default: break;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/agent/AgentTestBase.h"
+#include "tests/support/Numbered.h"
 
 #include "agent/AgentMessages.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 
 using namespace platform;
+using testing_support::Numbered;
 
 namespace {
 
@@ -93,7 +95,7 @@ TEST_F(AgentLanguageTest, CompleteFileSetsEveryText) {
 TEST_F(AgentLanguageTest, ShortListAndForeignPlaceholders) {
     std::vector<std::string> lines;
     for (int i = 0; i < 10; ++i)
-        lines.push_back("T" + std::to_string(i));
+        lines.push_back(Numbered("T", i));
     lines[8] = "Every %s hours"; // another placeholder than the built-in line's
     UseLanguage("langX.xml", LanguageWithLines(lines));
     Store([](TRegistry &r) {
@@ -217,7 +219,7 @@ TEST_F(AgentLanguageTest, LongMessageListReadsOnlyTheLinesOfTheTable) {
     // Tens of thousands of items, as a file just within the size limit holds.
     std::vector<std::string> lines;
     for (int i = 0; i < 57; ++i)
-        lines.push_back("L" + std::to_string(i));
+        lines.push_back(Numbered("L", i));
     std::string xml = LanguageWithLines(lines);
     std::string filler;
     for (int i = 57; i < 74000; ++i)

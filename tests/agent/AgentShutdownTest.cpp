@@ -3,6 +3,7 @@
 #include "ui_MainService.h"
 
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/WhenReached.h"
 
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"
@@ -17,6 +18,7 @@
 
 using namespace platform;
 using testing_support::TestHttpServer;
+using testing_support::WhenReached;
 
 namespace {
 
@@ -43,14 +45,18 @@ TEST_F(AgentShutdownTest, SairDuringADownloadEndsWithinASecondAndWritesNothing) 
     Connected = true;
     form.show();
 
+    // Sair once the site has the request and the transfer runs.
     std::chrono::steady_clock::time_point sair;
-    QTimer::singleShot(300, &form, [&] {
-        sair = std::chrono::steady_clock::now();
-        form.ui->Sair->trigger();
-    });
+    WhenReached duringTheTransfer(
+        &form, [&] { return site.CountOf("/slow.jpg") > 0 && form.HTTPc.Busy(); },
+        [&] {
+            sair = std::chrono::steady_clock::now();
+            form.ui->Sair->trigger();
+        });
     form.AtualizaragoraClick(nullptr);
     const auto after = std::chrono::steady_clock::now() - sair;
 
+    ASSERT_TRUE(duringTheTransfer.Reached()) << "Sair came before the transfer was under way";
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_LT(after, std::chrono::minutes(1)) << "the request to end cut the transfer short";
     EXPECT_FALSE(std::filesystem::exists(m_folder.Folder() + "wallpaper.bmp"));

@@ -1,6 +1,7 @@
 #include "agent/PictureChoice.h"
 
 #include "platform/Random.h"
+#include "tests/support/Numbered.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace {
 
 using Images = std::vector<std::string>;
+using testing_support::Numbered;
 
 struct Row {
     const char *what;
@@ -327,7 +329,7 @@ TEST_F(PictureChoiceTest, RandomDrawsDifferWithoutAScript) {
     // Many choices in one clock tick still spread over the list.
     Images list;
     for (int i = 0; i < 50; ++i)
-        list.push_back("p" + std::to_string(i));
+        list.push_back(Numbered("p", i));
     TConfig cfg;
     cfg.Order = 1;
     cfg.CurrentIMG = "p0";

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace platform;
 using testing_support::Activate;
 using testing_support::FakeWebBrowser;
@@ -301,6 +304,48 @@ TEST_F(BrowserFixture, ButtonsAndNavegadorItemsRunTheBrowserCommands) {
     EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
     c.ui->BrowserPanel->trigger();
     EXPECT_EQ(c.ui->Notebook->currentIndex(), 1);
+}
+
+TEST_F(BrowserFixture, AnErrorOfABrowserCommandReachesTheErrorHandler) {
+    TConsole &c = StartWith(SettingsWithThemes("<lines/>"));
+    FakeWebBrowser &browser = Browser(c);
+    struct Way {
+        const char *name;
+        std::function<void()> run;
+    };
+    const std::vector<Way> ways = {
+        {"Nav_Back", [&] { c.ui->Nav_Back->click(); }},
+        {"Nav_Next", [&] { c.ui->Nav_Next->click(); }},
+        {"Nav_Stop", [&] { c.ui->Nav_Stop->click(); }},
+        {"Nav_Refresh", [&] { c.ui->Nav_Refresh->click(); }},
+        {"Nav_Home", [&] { c.ui->Nav_Home->click(); }},
+        {"Nav_Go", [&] { c.ui->Nav_Go->click(); }},
+        {"Anterior", [&] { c.ui->Anterior->trigger(); }},
+        {"Home", [&] { c.ui->Home->trigger(); }},
+        {"Enter in the address box",
+         [&] {
+             FocusUrlBox(c);
+             Type(c, Qt::Key_Return, "\r");
+         }},
+    };
+    c.ui->Nav_Url->setText("www.x.example");
+    browser.failure = "o navegador falhou";
+    browser.failureNumber = 1234;
+    for (const Way &way : ways) {
+        m_dialogs->boxes.clear();
+        m_dialogs->Answer(mrOk);
+        c.State = stJobRunning;
+        way.run();
+        ASSERT_EQ(m_dialogs->boxes.size(), 1u) << way.name;
+        EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError) << way.name;
+        EXPECT_EQ(m_dialogs->boxes[0].text.rfind("Erro Nº 1234 \r o navegador falhou |", 0), 0u)
+            << way.name << ": " << m_dialogs->boxes[0].text;
+        // The handler's own clean-up ran.
+        EXPECT_EQ(c.State, stIdle) << way.name;
+    }
+    EXPECT_TRUE(browser.commands.empty());
+    EXPECT_TRUE(browser.navigations.empty());
+    EXPECT_EQ(m_dialogs->PendingAnswers(), 0u);
 }
 
 TEST_F(BrowserFixture, HomeWithoutSettingsDocumentIsIgnored) {

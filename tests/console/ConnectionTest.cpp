@@ -299,6 +299,7 @@ TEST_F(NetworkFixture, WatcherPassInsideAJobDoesNothing) {
     // waits for the main thread to run its check.
     ASSERT_TRUE(WaitWithoutEvents([&] { return c.SpyConnection->WaitingForMainThread(); }));
     const int before = echoes;
+    const int pausesBefore = c.SpyConnection->PausesBegun();
     // Now a job: its transfer goes straight to the site; a set-up during it
     // would point the client at the proxy again and reset its user agent.
     c.State = stJobRunning;
@@ -306,6 +307,10 @@ TEST_F(NetworkFixture, WatcherPassInsideAJobDoesNothing) {
     c.HTTPc.Request().UserAgent = "job agent";
     TMemoryStream picture;
     c.HTTPc.Get(m_site.Url("/slow.jpg"), picture);
+    // The main thread has handled no event since the transfer: a pass that
+    // ends now had its call run by the transfer's event processing.
+    ASSERT_TRUE(WaitWithoutEvents([&] { return c.SpyConnection->PausesBegun() > pausesBefore; }))
+        << "the watcher's call did not run inside the transfer";
     EXPECT_EQ(echoes, before) << "no echo held the transfer";
     EXPECT_EQ(c.HTTPc.Request().UserAgent, "job agent");
     EXPECT_EQ(c.HTTPc.Request().ProxyServer, "");

@@ -7,6 +7,7 @@
 #include "tests/console/ConsoleTestBase.h"
 #include "ui_Main.h"
 
+#include "tests/support/Numbered.h"
 #include "tests/support/ShownText.h"
 
 #include "platform/VersionInfo.h"
@@ -24,6 +25,7 @@
 #include <sstream>
 
 using namespace platform;
+using testing_support::Numbered;
 
 namespace {
 
@@ -217,7 +219,7 @@ TEST_F(Language, LongMessageListReadsOnlyTheLinesOfTheTable) {
     TConsole &c = StartWithLanguage("lang_long.xml", xml);
     EXPECT_TRUE(m_dialogs->boxes.empty());
     for (int n : {0, 44, 72, 77})
-        EXPECT_EQ(c.Msg(n), "L" + std::to_string(n));
+        EXPECT_EQ(c.Msg(n), Numbered("L", n));
     EXPECT_EQ(c.Msg(88), "");
     ExpectStartUpFinished(c);
 }

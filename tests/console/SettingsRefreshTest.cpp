@@ -1,4 +1,5 @@
 #include "tests/console/NetworkFixture.h"
+#include "tests/support/WhenReached.h"
 
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
@@ -6,13 +7,12 @@
 
 #include <httplib.h>
 
-#include <QTimer>
-
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 
 using namespace platform;
+using testing_support::WhenReached;
 
 namespace {
 
@@ -269,15 +269,18 @@ TEST_F(NetworkFixture, CancelDuringASlowTransferFailsTheRefresh) {
     bool refused = false;
     // During the transfer: a second refresh (settings dialog) is refused, a
     // second use of the client too; then the progress window's cancel.
-    QTimer::singleShot(100, &c, [&] {
-        c.NetConnection->Execute();
-        refused = Panel(1) == "Ocupado!";
-        EXPECT_THROW(c.HTTPc.Get(m_site.Url("/users/accesscount.php")), EIdClientBusy);
-        c.HTTPc.Disconnect();
-    });
+    WhenReached duringTheTransfer(
+        &c, [&] { return m_site.CountOf("/download/muralto.xml") > 0 && c.HTTPc.Busy(); },
+        [&] {
+            c.NetConnection->Execute();
+            refused = Panel(1) == "Ocupado!";
+            EXPECT_THROW(c.HTTPc.Get(m_site.Url("/users/accesscount.php")), EIdClientBusy);
+            c.HTTPc.Disconnect();
+        });
     const auto start = std::chrono::steady_clock::now();
     c.NetConnection->Execute();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1)) << "the cancel cut the transfer short";
+    ASSERT_TRUE(duringTheTransfer.Reached()) << "the cancel came before the transfer was under way";
     EXPECT_TRUE(refused);
     EXPECT_EQ(Panel(1), kRefreshFailed);
     EXPECT_FALSE(c.NetConnection->Refreshed);
@@ -328,13 +331,17 @@ TEST_F(NetworkFixture, ConsoleEndsPromptlyAlsoDuringATransfer) {
         c.CheckConnection();
         return bool(Connected);
     }));
+    // The close once the site has the request and the transfer runs.
     steady_clock::time_point closed;
-    QTimer::singleShot(150, &c, [&] {
-        closed = steady_clock::now();
-        c.SairClick(nullptr);
-    });
+    WhenReached duringTheTransfer(
+        &c, [&] { return m_site.CountOf("/download/muralto.xml") > 0 && c.HTTPc.Busy(); },
+        [&] {
+            closed = steady_clock::now();
+            c.SairClick(nullptr);
+        });
     c.NetConnection->Execute(); // ends when the close cuts the transfer
     const auto transferEnded = steady_clock::now();
+    ASSERT_TRUE(duringTheTransfer.Reached()) << "the close came before the transfer was under way";
     EXPECT_TRUE(Application()->Terminated());
     EXPECT_EQ(Panel(1), kRefreshFailed);
     m_console.reset();

@@ -7,13 +7,14 @@
 # icon's menu opens while the about box is open.
 set -u
 program="$1"
+ping="$2"
 for tool in Xvfb trayer xdotool xwininfo sqlite3; do
     command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 work=$(mktemp -d)
-pid="" xpid="" tpid=""
+pid="" xpid="" tpid="" wpid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$tpid" ] && kill "$tpid" 2>/dev/null;
-      [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+      [ -n "$wpid" ] && kill "$wpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # An X server of this test's own: a notification area on a shared one would
 # take the icons of other tests' programs.
@@ -68,10 +69,19 @@ MURALTO_DESKTOP=none "$work/Trayvo" >"$work/log" 2>&1 &
 pid=$!
 within 100 window_shown || fail "no window within 10 s"
 
-# No notification area: Minimizar keeps the window reachable.
+# No notification area: Minimizar keeps the window reachable. Without a
+# window manager a minimised window stays on the screen; the agent's asking
+# to be minimised (WM_CHANGE_STATE) shows that it has handled the key.
+"$ping" --await WM_CHANGE_STATE "$(main_window)" >"$work/watch" 2>&1 &
+wpid=$!
+watching() { grep -qs '^watching$' "$work/watch"; }
+asked_or_away() { ! kill -0 "$wpid" 2>/dev/null || window_away; }
+within 100 watching || fail "the minimise watch did not start"
 type_into_window alt+m
-sleep 1
+within 100 asked_or_away || fail "the agent did not handle Minimizar"
 window_shown || fail "the window went away with no icon to bring it back"
+wait "$wpid" || fail "the agent did not ask to be minimised: $(cat "$work/watch")"
+wpid=""
 
 # The notification area starts after the agent: the icon appears in it.
 start_tray

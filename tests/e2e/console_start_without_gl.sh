@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts the console offline on a real X server and checks, once its main
-# window is shown, that no OpenGL driver is mapped into the process (read from
-# /proc) and that no browser-engine process runs: an offline start needs
-# neither. Then ends it.
+# window is shown and the program has come back to its loop (it answers the
+# window manager's ping), that no OpenGL driver is mapped into the process
+# (read from /proc) and that no browser-engine process runs: an offline start
+# needs neither. Then ends it.
 set -u
 program="$1"
+ping="$2"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 work=$(mktemp -d)
@@ -26,8 +28,10 @@ for _ in $(seq 1 200); do
     sleep 0.05
 done
 own_window || { echo "no console window within 10 s"; exit 1; }
-# What the start loads has been loaded once the window is up; give it a moment.
-sleep 1
+# What the start loads has been loaded once the program has handled the
+# events that came with its window: it then answers a ping from its loop.
+wid=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Muralto' 2>/dev/null | head -1)
+"$ping" "$wid" || { echo "the console did not come back to its loop"; cat "$work/log"; exit 1; }
 # The toolkit links the GL dispatch libraries (libGLX, libEGL) into every
 # program; a driver is a vendor library behind them (libGLX_mesa, ...), a DRI
 # driver, or the compiler library the software driver brings.

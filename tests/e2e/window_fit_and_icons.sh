@@ -109,13 +109,14 @@ has_icon() {
     xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q '^_NET_WM_ICON(CARDINAL) = '
 }
 
-# The window's geometry once the X server reports the same one twice in a row
-# (the program may still place or size it just after it shows), at most 15 s.
+# The window's geometry once the window manager has framed it and the X
+# server reports the same one twice in a row (the program may still place or
+# size it just after it shows), at most 15 s.
 settled_geometry() {
     local last="" now
     for _ in $(seq 1 150); do
         now=$(geometry "$1")
-        [ -n "$last" ] && [ "$now" = "$last" ] && break
+        [ -n "$last" ] && [ "$now" = "$last" ] && [ "${now##* }" -gt 0 ] && break
         last=$now
         sleep 0.1
     done
@@ -152,8 +153,7 @@ stop
 store_int App_Left 1500
 store_int App_Top 700
 start Muralto "$work/muralto"
-sleep 0.5
-read -r x y w h cw ch _ <<<"$(geometry "$wid")"
+read -r x y w h cw ch _ <<<"$(settled_geometry "$wid")"
 echo "with 1500, 700 stored: at $x,$y, $w x $h, client $cw x $ch"
 if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -gt 768 ]; then
     echo "a place stored off the screen was not moved inside it"; failed=1
@@ -165,8 +165,7 @@ stop
 store_int App_Left 100
 store_int App_Top 100
 start Muralto "$work/muralto"
-sleep 0.5
-read -r x y _ _ _ _ t <<<"$(geometry "$wid")"
+read -r x y _ _ _ _ t <<<"$(settled_geometry "$wid")"
 # A double click on the title bar maximises, as the user does it.
 xdotool mousemove --sync $((x + 300)) $((y + t / 2)) click --repeat 2 --delay 80 1
 wait_width -gt 900 || { echo "the console's window did not maximise ($cw wide)"; failed=1; }
@@ -177,9 +176,8 @@ echo "closed maximised: stored $(stored_int App_Width) x $(stored_int App_Height
 [ "$(stored_int App_WindowState)" = 2 ] || { echo "the maximised state was not stored"; failed=1; }
 # Started again it is maximised; its normal size is the stored one.
 start Muralto "$work/muralto"
-sleep 0.5
 wait_width -gt 900 || { echo "started again, the window is not maximised ($cw wide)"; failed=1; }
-read -r x y _ _ _ _ t <<<"$(geometry "$wid")"
+read -r x y _ _ _ _ t <<<"$(settled_geometry "$wid")"
 xdotool mousemove --sync $((x + 300)) $((y + t / 2)) click --repeat 2 --delay 80 1
 wait_width -lt 900 || { echo "the window did not come back from maximised"; failed=1; }
 read -r x y w h cw ch _ <<<"$(geometry "$wid")"

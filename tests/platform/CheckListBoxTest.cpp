@@ -20,8 +20,11 @@ namespace {
 
 std::string Dump(const TCheckListBox &list) {
     std::string out;
-    for (int i = 0; i < list.Count(); ++i)
-        out += (list.Checked(i) ? "+" : "-") + list.Item(i) + " ";
+    for (int i = 0; i < list.Count(); ++i) {
+        out += list.Checked(i) ? '+' : '-';
+        out += list.Item(i);
+        out += ' ';
+    }
     return out;
 }
 

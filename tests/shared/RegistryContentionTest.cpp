@@ -7,6 +7,7 @@
 #include "shared/WinRegistry.h"
 
 #include "tests/support/ConfigHome.h"
+#include "tests/support/Numbered.h"
 #include "tests/support/ReadOnlyFile.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/Sqlite3Tool.h"
@@ -22,6 +23,7 @@
 #include <optional>
 
 using namespace platform;
+using testing_support::Numbered;
 using testing_support::ScopedConfigHome;
 using testing_support::ScopedDialogs;
 using testing_support::ScopedReadOnlyFile;
@@ -155,7 +157,7 @@ TEST_F(RegistryContentionTest, AnActionWaitsOnceForTheLockHoweverManyValuesItWri
             {
                 TRegistryAction saving;
                 for (int i = 0; i < 12; ++i) {
-                    reg.WriteValue("v" + std::to_string(i) + "|" + std::to_string(10 * action + i) + "|Integer");
+                    reg.WriteValue(Numbered("v", i) + Numbered("|", 10 * action + i) + "|Integer");
                     // Reads go through meanwhile; they do not renew the wait.
                     EXPECT_EQ(reg.ReadValue("cfg_FileInUse||String").AsString(), "/home/u/a.mrl") << c.what;
                 }
@@ -169,7 +171,7 @@ TEST_F(RegistryContentionTest, AnActionWaitsOnceForTheLockHoweverManyValuesItWri
         lock.Release();
         EXPECT_TRUE(reg.WritePendingValues()) << c.what;
         for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(reg.ReadValue("v" + std::to_string(i) + "||Integer").AsInteger(), 10 + i) << c.what;
+            EXPECT_EQ(reg.ReadValue(Numbered("v", i) + "||Integer").AsInteger(), 10 + i) << c.what;
         Sqlite3(m_home.RegistryFile(), "DELETE FROM reg_value WHERE name LIKE 'v%'");
     }
     EXPECT_TRUE(m_dialogs->boxes.empty());

@@ -1,6 +1,7 @@
 #include "shared/xml_def.h"
 
 #include "platform/Exceptions.h"
+#include "tests/support/Numbered.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <string>
 
+using testing_support::Numbered;
 using testing_support::TempDir;
 
 namespace {
@@ -317,14 +319,14 @@ TEST(LongList, EveryItemReadWithItsCountThroughFreshNodes) {
     auto root = WithThemeItems(n);
     int read = 0;
     for (int i = 0; i < root->Get_Themes()->Get_Lines()->Count(); ++i) {
-        ASSERT_EQ(root->Get_Themes()->Get_Lines()->Item(i)->Text(), "T" + std::to_string(i));
+        ASSERT_EQ(root->Get_Themes()->Get_Lines()->Item(i)->Text(), Numbered("T", i));
         ++read;
     }
     EXPECT_EQ(read, n);
     // From the end backwards as well.
     auto lines = root->Get_Themes()->Get_Lines();
     for (int i = n - 1; i >= 0; i -= 7)
-        ASSERT_EQ(lines->Item(i)->Text(), "T" + std::to_string(i));
+        ASSERT_EQ(lines->Item(i)->Text(), Numbered("T", i));
     EXPECT_EQ(MessageOf<platform::EListError>([&] { lines->Item(n); }),
               "List index out of bounds (" + std::to_string(n) + ")");
 }

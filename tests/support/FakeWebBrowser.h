@@ -1,8 +1,10 @@
 #pragma once
 // A browser for the console's tests in the sanitizer build, where the real
 // engine cannot run: it records the commands it receives, reports a location,
-// and raises the browser's events when the test says so.
+// raises the browser's events when the test says so, and fails its commands
+// when told to.
 
+#include "platform/Exceptions.h"
 #include "platform/browser/WebBrowser.h"
 
 #include <QPointer>
@@ -20,13 +22,14 @@ public:
 
     QWidget *View() override { return m_view; }
     void Navigate(const std::string &url) override {
+        FailWhenTold();
         navigations.push_back(url);
         location = url;
     }
-    void GoBack() override { commands.push_back("back"); }
-    void GoForward() override { commands.push_back("forward"); }
-    void Stop() override { commands.push_back("stop"); }
-    void Refresh() override { commands.push_back("refresh"); }
+    void GoBack() override { Command("back"); }
+    void GoForward() override { Command("forward"); }
+    void Stop() override { Command("stop"); }
+    void Refresh() override { Command("refresh"); }
     std::string LocationURL() const override { return location; }
 
     // The engine's side.
@@ -37,8 +40,21 @@ public:
     std::vector<std::string> navigations;
     std::vector<std::string> commands;
     std::string location;
+    // With a text set, every command and navigation raises an error of that
+    // text and number instead of running.
+    std::string failure;
+    int failureNumber = 0;
 
 private:
+    void FailWhenTold() const {
+        if (!failure.empty())
+            throw platform::Exception(failure, failureNumber);
+    }
+    void Command(const char *name) {
+        FailWhenTold();
+        commands.push_back(name);
+    }
+
     QPointer<QWidget> m_view;
 };
 

@@ -74,7 +74,7 @@ bool TTrayManagerWatch::nativeEventFilter(const QByteArray &eventType, void *mes
         return false;
     // A new owner, or none: given up, its window destroyed, its program gone.
     OwnerChanged(event->subtype == XFixesSetSelectionOwnerNotify ? event->owner : 0);
-    // Qt's own handling of selection notices looks at its clipboard's only.
+    // Left to Qt as well, which heeds only its clipboard's selections.
     return false;
 }
 

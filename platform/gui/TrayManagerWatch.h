@@ -28,8 +28,6 @@ public:
 
     // A notification area owns the selection now.
     bool Present() const { return m_owner != 0; }
-    // The watch runs: the program is on X and the server has XFixes.
-    bool Watching() const { return m_watching; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 

@@ -1,6 +1,7 @@
 #include "platform/gui/ComboBox.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -27,8 +28,24 @@ void TComboBox::AddItem(const std::string &text) { addItem(QString::fromStdStrin
 std::string TComboBox::Text() const { return currentText().toStdString(); }
 
 void TComboBox::SetText(const std::string &text) {
-    if (QLineEdit *edit = lineEdit())
+    if (QLineEdit *edit = lineEdit()) {
         edit->setText(QString::fromStdString(text));
+        ShowBeginning();
+    }
+}
+
+void TComboBox::ShowBeginning() {
+    // A field too narrow for its text shows the part around the cursor,
+    // which setText() leaves at the end.
+    if (QLineEdit *edit = lineEdit())
+        edit->setCursorPosition(0);
+}
+
+void TComboBox::focusOutEvent(QFocusEvent *event) {
+    QComboBox::focusOutEvent(event);
+    // Leaving the field (not for its own list) shows its beginning again.
+    if (event->reason() != Qt::PopupFocusReason)
+        ShowBeginning();
 }
 
 void TComboBox::SetItemIndex(int index) {

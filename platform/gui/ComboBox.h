@@ -31,7 +31,9 @@ public:
     // The entry the user chose in the last opening of the list; -1 when the
     // list was closed without a choice (Escape, a click elsewhere).
     int ChosenIndex() const { return m_chosen; }
-    // The text of the edit field; setting it leaves the list alone.
+    // The text of the edit field; setting it leaves the list alone. A text
+    // longer than the field shows its beginning, also once the focus has
+    // left the field.
     std::string Text() const;
     void SetText(const std::string &text);
 
@@ -41,8 +43,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void ShowBeginning();
+
     std::function<void()> m_onCloseUp;
     int m_chosen = -1;
 };

@@ -1,6 +1,7 @@
 #include "platform/gui/TrayIcon.h"
 
 #include "platform/gui/PlainText.h"
+#include "platform/gui/TrayManagerWatch.h"
 
 #include <QMenu>
 
@@ -10,9 +11,6 @@ namespace {
 
 std::optional<bool> g_availableForTesting;
 
-// How often the watch looks whether the icon is in a notification area.
-constexpr int kWatchIntervalMs = 500;
-
 } // namespace
 
 TTrayIcon::TTrayIcon(QObject *parent) : QObject(parent) {
@@ -20,8 +18,6 @@ TTrayIcon::TTrayIcon(QObject *parent) : QObject(parent) {
         if (reason == QSystemTrayIcon::DoubleClick && m_onDblClick)
             m_onDblClick();
     });
-    m_watch.setInterval(kWatchIntervalMs);
-    connect(&m_watch, &QTimer::timeout, this, [this] { CheckShown(); });
 }
 
 TTrayIcon::~TTrayIcon() = default;
@@ -44,8 +40,14 @@ void TTrayIcon::Show() {
     // selection of the tray, Qt docks a visible icon into it (and again after
     // it restarts). An icon never asked for is never docked.
     m_icon.show();
+    if (!m_trayManager)
+        // Told from the loop, after the X event that brought the news has
+        // been handled.
+        m_trayManager = std::make_unique<TTrayManagerWatch>([this](bool) {
+            QMetaObject::invokeMethod(
+                this, [this] { CheckShown(); }, Qt::QueuedConnection);
+        });
     m_shown = Shown();
-    m_watch.start();
 }
 
 bool TTrayIcon::Shown() const {
@@ -53,8 +55,9 @@ bool TTrayIcon::Shown() const {
         return false;
     if (g_availableForTesting)
         return *g_availableForTesting;
-    // Docked: the notification area gave the icon its place.
-    return QSystemTrayIcon::isSystemTrayAvailable() && !m_icon.geometry().isEmpty();
+    // Qt docks the icon into a notification area as soon as one takes the
+    // selection of the tray.
+    return m_trayManager && m_trayManager->Present();
 }
 
 void TTrayIcon::CheckShown() {

@@ -3,22 +3,25 @@
 // (right click), a double-click event and its hint. The icon is always asked
 // for: a notification area that starts later (at log-in the panel often comes
 // after the programs), or starts again, takes it as soon as it is there.
-// Shown() tells whether the icon really is in a notification area now, and a
-// watch reports each change of that, so the program keeps its window
-// reachable while there is no icon.
+// Shown() tells whether the icon is in a notification area now, and each
+// change of that is reported (learnt from the X server's notices of the
+// notification area's coming and going, not by asking), so the program keeps
+// its window reachable while there is no icon.
 
 #include <QIcon>
 #include <QObject>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QMenu;
 
 namespace platform {
+
+class TTrayManagerWatch;
 
 class TTrayIcon : public QObject {
     Q_OBJECT
@@ -41,7 +44,9 @@ public:
 
     // Asks for the icon, now and whenever a notification area appears.
     void Show();
-    // The icon is in a notification area now.
+    // The icon is in a notification area now: it was asked for and a
+    // notification area runs, which takes it in. Asks nothing of the X
+    // server.
     bool Shown() const;
 
     // A notification area exists on this desktop.
@@ -58,9 +63,8 @@ private:
     std::string m_hint;
     std::function<void()> m_onDblClick;
     std::function<void(bool)> m_onShownChanged;
-    // Paces the watch of Shown(): the notification area tells the program
-    // nothing when it comes or goes.
-    QTimer m_watch;
+    // Present while the icon is asked for.
+    std::unique_ptr<TTrayManagerWatch> m_trayManager;
     bool m_shown = false;
 };
 

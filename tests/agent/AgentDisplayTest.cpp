@@ -6,6 +6,7 @@
 
 #include "platform/DateTime.h"
 
+#include <QLineEdit>
 #include <QTextDocument>
 #include <QWheelEvent>
 
@@ -116,6 +117,55 @@ TEST_F(AgentDisplayTest, CurrentPictureOfTheSet) {
     EXPECT_EQ(f.TrayIcon->Hint(), "Arquivo em uso c:\\meus documentos\\imagens\\PRAIAS.jpg.");
     EXPECT_EQ(Text(f.ui->FileInUse), "...minha colecao de fotos.mrl");
     EXPECT_EQ(f.ui->WallpaperList->Count(), 2) << "only the edit text changes";
+}
+
+TEST_F(AgentDisplayTest, ThePictureFieldShowsItsPositionAtEveryFontSize) {
+    // Twelve entries; the current one, the last, has a long name.
+    std::string set;
+    for (int i = 1; i < 12; ++i)
+        set += "1|/p/" + std::to_string(i) + ".jpg\r\n";
+    const std::string last = "/home/usuario/Imagens/ferias/um nome de arquivo muito comprido para o campo.jpg";
+    set += "1|" + last + "\r\n";
+    StoreImageSet(set);
+    Store([&](TRegistry &r) {
+        r.WriteString("cfg_CurrentIMG", last);
+        r.WriteInteger("cfg_CurrentImgPos", 11);
+        r.WriteInteger("cfg_Action", 5);
+    });
+    const QFont before = QApplication::font();
+    for (const int points : {9, 10, 11}) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TMainForm &f = Start();
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QCoreApplication::processEvents();
+        QLineEdit &edit = *f.ui->WallpaperList->lineEdit();
+        ASSERT_EQ(f.ui->WallpaperList->Text(), "[12]...um nome de arquivo muito comprido para o campo.jpg");
+        ASSERT_GT(edit.fontMetrics().horizontalAdvance(edit.text()), edit.width())
+            << points << " pt: the text fits, nothing to see";
+        // The first character the field shows (as it paints itself, which
+        // is when it places its text) is the text's first.
+        const auto firstShown = [&edit] {
+            edit.grab();
+            return edit.cursorPositionAt(QPoint(2, edit.height() / 2));
+        };
+        EXPECT_EQ(firstShown(), 0) << points << " pt";
+        // Tab into the field, End (which shows the text's end) and Tab out
+        // of it again: the beginning shows again.
+        for (int i = 0; i < 10 && !f.ui->WallpaperList->hasFocus(); ++i)
+            TypeKey(f, Qt::Key_Tab);
+        ASSERT_TRUE(f.ui->WallpaperList->hasFocus());
+        TypeKey(f, Qt::Key_End);
+        ASSERT_GT(firstShown(), 0) << points << " pt: End shows the beginning";
+        TypeKey(f, Qt::Key_Tab);
+        ASSERT_FALSE(f.ui->WallpaperList->hasFocus());
+        EXPECT_EQ(firstShown(), 0) << points << " pt, after the focus left";
+        f.hide();
+        m_form.reset();
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(AgentDisplayTest, ArrowKeysAndTheWheelOverThePictureFieldChangeNothing) {

@@ -6,6 +6,7 @@
 
 #include "tests/support/SchemeLook.h"
 
+#include "platform/gui/FlatButtonFocus.h"
 #include "platform/gui/ProgramIcon.h"
 
 #include <QPushButton>
@@ -38,8 +39,14 @@ TEST_F(AgentTestBase, TabShowsWhichFlatButtonHasTheFocus) {
                     continue;
                 ++reached;
                 EXPECT_TRUE(buttons[b]->isFlat());
-                EXPECT_NE(buttons[b]->grab().toImage(), unfocused[b])
-                    << scheme.name << ": " << buttons[b]->objectName().toStdString() << " shows no focus";
+                // Its left edge, the window's colour while unfocused, stands
+                // out from that window now.
+                const QImage focused = buttons[b]->grab().toImage();
+                const QPoint edge(1, focused.height() / 2);
+                const QColor behind = form.palette().color(QPalette::Window);
+                EXPECT_LT(platform::ContrastRatio(unfocused[b].pixelColor(edge), behind), 1.2) << scheme.name;
+                EXPECT_GE(platform::ContrastRatio(focused.pixelColor(edge), behind), 3.0)
+                    << scheme.name << ": " << buttons[b]->objectName().toStdString() << " shows no visible focus";
             }
         }
         EXPECT_EQ(reached, 3) << scheme.name << ": Tab does not reach every button";

@@ -90,14 +90,14 @@ echo "icon docked: $(docked_icon)"
 # Restore the window, then put it away into the icon.
 type_into_window alt+m
 within 30 window_shown || fail "the window did not come back"
-# The agent learns that its icon is docked at its next look (every half
-# second); until then the button minimises the window, and the next press
-# restores it. Each try is one put-away and, if the window stayed, one restore.
+# The X server told the agent of the notification area before the icon was
+# docked: a press of the button puts the window away into the icon. (A key
+# typed while the restored window is still being mapped again can be lost:
+# it is typed again then.)
 away=""
 for _ in 1 2 3; do
     type_into_window alt+m
     within 10 window_away && { away=1; break; }
-    type_into_window alt+m
 done
 [ -n "$away" ] || fail "the window stays although the icon is shown"
 

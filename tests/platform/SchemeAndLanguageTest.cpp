@@ -113,12 +113,52 @@ TEST(FlatButton, ShowsTheFocusTheKeyboardGivesItAndStaysFlat) {
         TypeKey(window, Qt::Key_Tab);
         ASSERT_TRUE(button->hasFocus()) << scheme.name;
         const QImage focused = button->grab().toImage();
-        EXPECT_NE(focused, unfocused) << scheme.name << ": the focused button looks as before";
         EXPECT_TRUE(button->isFlat());
+        // Along each of the button's edges, where the unfocused button shows
+        // the window behind it, the focused one draws a line that stands out
+        // from that window at 3:1 or more.
+        const QColor behind = scheme.palette.color(QPalette::Window);
+        const int w = focused.width(), h = focused.height();
+        const QPoint edges[] = {{1, h / 2}, {w - 2, h / 2}, {w / 4, 1}, {w / 4, h - 2}};
+        for (const QPoint &at : edges) {
+            EXPECT_LT(ContrastRatio(unfocused.pixelColor(at), behind), 1.2)
+                << scheme.name << ": the unfocused button is not flat at " << at.x() << "," << at.y();
+            EXPECT_GE(ContrastRatio(focused.pixelColor(at), behind), 3.0)
+                << scheme.name << ": no visible focus at " << at.x() << "," << at.y() << " ("
+                << focused.pixelColor(at).name().toStdString() << " on " << behind.name().toStdString() << ")";
+        }
         TypeKey(window, Qt::Key_Tab);
         EXPECT_FALSE(button->hasFocus());
         EXPECT_EQ(button->grab().toImage(), unfocused) << scheme.name << ": the focus sign stayed after the focus left";
     }
+}
+
+TEST(FlatButton, FrameColourStandsOutFromTheWindowInEveryScheme) {
+    struct Case {
+        const char *name;
+        QRgb window, highlight, buttonText, frame;
+    };
+    const Case cases[] = {
+        // A highlight that stands out is the frame's colour.
+        {"light", 0xefefef, 0x308cc6, 0x000000, 0x308cc6},
+        {"dark, bright highlight", 0x222020, 0x3daee9, 0xffffff, 0x3daee9},
+        // qt6ct's darker: its highlight stands 2.4:1 on the window; the
+        // button's text colour is taken.
+        {"darker", 0x222020, 0x12608a, 0xffffff, 0xffffff},
+        {"light, pale highlight", 0xffffff, 0xcde8ff, 0x202020, 0x202020},
+    };
+    for (const Case &c : cases) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(c.window));
+        palette.setColor(QPalette::Highlight, QColor(c.highlight));
+        palette.setColor(QPalette::ButtonText, QColor(c.buttonText));
+        EXPECT_EQ(FocusFrameColour(palette), QColor(c.frame)) << c.name;
+    }
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(ContrastRatio(QColor(0x777777), QColor(0x777777)), 1.0, 0.001);
+    // The faint fill the style drew in the darker scheme.
+    EXPECT_LT(ContrastRatio(QColor(0x20282d), QColor(0x222020)), 1.2);
 }
 
 TEST(QtTexts, MessageBoxButtonsComeInTheSystemsLanguage) {

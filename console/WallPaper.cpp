@@ -125,7 +125,11 @@ void TWallPaper::Run() {
             } catch (const std::exception &) {
                 stream->Clear();
                 c.HTTPc.SetTag(0);
-                MessageDlg(c.Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
+                // A transfer cut short because the console is ending is no
+                // failure: nobody is left to answer a box, which would keep
+                // the ended console alive.
+                if (!c.Ending())
+                    MessageDlg(c.Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
                 return;
             }
             const TDecodeProgress progress(c);

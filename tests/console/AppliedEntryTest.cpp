@@ -89,8 +89,9 @@ TEST_F(AppliedEntry, TheStoreNamesTheAppliedEntryWhereverEditingPutIt) {
         EXPECT_EQ(c.Cfg.CurrentImgPos, k.position) << k.what;
         EXPECT_EQ(ReadValue("cfg_CurrentIMG||String").AsString(), url) << k.what;
         EXPECT_EQ(ReadValue("cfg_CurrentImgPos||Integer").AsInteger(), k.position) << k.what;
-        if (k.position >= 0)
+        if (k.position >= 0) {
             EXPECT_EQ(c.ui->CheckList->Item(k.position), url) << k.what;
+        }
         m_dialogs->boxes.clear();
         m_console.reset();
     }

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Ends the console as the user does while its wallpaper job downloads a
-# picture from a server that trickles it: Sair chosen in its menu from the
-# keyboard, and the window's close box (the window manager's close). Each time
-# the console must be gone from /proc within a few seconds, with no box come
-# up meanwhile, and its exit must have written its values. Needs a network
-# interface that is up (the "high speed" connection type's online test).
+# Ends the programs as the user does while their wallpaper job downloads a
+# picture from a server that trickles it: the console by Sair chosen in its
+# menu from the keyboard and by the window's close box (the window manager's
+# close), the agent by Sair of its menu. Each time the program must be gone
+# from /proc within a few seconds, with no box come up meanwhile; the
+# console's exit must have written its values, and nothing is applied. Needs
+# a network interface that is up (the "high speed" connection type's online
+# test).
 #
-# Usage: end_during_download.sh CONSOLE
+# Usage: end_during_download.sh CONSOLE AGENT
 set -u
 console="$1"
+agent="$2"
 source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
 for tool in xdotool xprop sqlite3 openbox; do
     command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
-[ -x "$console" ] || { echo "the console is not built"; exit 77; }
+[ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
 ip -4 -o addr show scope global 2>/dev/null | grep -q inet || { echo "no network interface is up"; exit 77; }
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -52,6 +55,22 @@ key() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" 2>/dev/null
     shift
     xdotool key --delay 150 "$@"
+}
+
+# Watches the program's windows until it is gone; fails on any box that comes
+# up meanwhile and on a program still there after the bound. Leaves the exit
+# status in $rc.
+ends_without_a_box() {
+    local deadline=$((SECONDS + bound)) box
+    while running; do
+        box=$(windows_of '^(Erro|Aviso|Informação|Confirmação)$' | head -1)
+        [ -z "$box" ] || fail "$1: a box came up: $(xdotool getwindowname "$box")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "$1: still running $bound s after the end was asked"
+        sleep 0.1
+    done
+    wait "$pid"
+    rc=$?
+    pid=""
 }
 
 openbox >"$work/wm.log" 2>&1 &
@@ -143,19 +162,38 @@ for how in sair closebox; do
     else
         key "$wid" alt+F4 # the window manager closes the window as its close box does
     fi
-    deadline=$((SECONDS + bound))
-    while running; do
-        box=$(windows_of '^(Erro|Aviso|Informação|Confirmação)$' | head -1)
-        [ -z "$box" ] || fail "$how: a box came up: $(xdotool getwindowname "$box")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "$how: still running $bound s after the end was asked"
-        sleep 0.1
-    done
-    wait "$pid"
-    rc=$?
-    pid=""
+    ends_without_a_box "$how"
     [ "$rc" -eq 0 ] || fail "$how: the console ended with status $rc"
     [ "$(sqlite3 "$store" "SELECT data FROM reg_value WHERE name = 'Wallpaper'")" = "$work/program/wallpaper.bmp" ] ||
         fail "$how: the console's exit did not write its values"
     [ ! -e "$work/program/wallpaper.bmp" ] || fail "$how: a picture was applied"
     echo "$how during the download: the console ended without a box (status $rc)"
 done
+
+# The agent, switched on, its job due once it is online: Sair of its window's
+# menu (the tray menu) while the job downloads.
+cp "$agent" "$work/program/Trayvo"
+rm -rf "$XDG_CONFIG_HOME"
+new_store "$store" "cfg_Activate|4|X'01000000'" "cfg_FileInUse|1|CAST('$work/program/a.mrl' AS BLOB)" \
+    "cfg_ConType|4|X'04000000'" "cfg_Action|4|X'04000000'" "cfg_CurrentIMG|1|CAST('/before.jpg' AS BLOB)" ||
+    fail "no store"
+before=$(downloads)
+MURALTO_DESKTOP=none "$work/program/Trayvo" >"$work/log" 2>&1 &
+pid=$!
+within 300 has_window '^Trayvo ' || fail "the agent: no window within 30 s"
+wid=$(windows_of '^Trayvo ' | head -1)
+within 600 more_downloads_than "$before" || fail "the agent's job started no download within 60 s"
+sleep 1
+running || fail "the agent ended during the download"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+shown=$(windows_of '' | wc -l)
+xdotool mousemove --window "$wid" 200 60 click 3
+within 50 sh -c "[ \"\$(xdotool search --all --onlyvisible --pid $pid --name '' 2>/dev/null | wc -l)\" -gt $shown ]" ||
+    fail "the agent's menu did not open"
+xdotool key --delay 150 Down Down Down Down Return # Sair, the entry after Sobre...
+ends_without_a_box "the agent's Sair"
+[ "$rc" -eq 0 ] || fail "the agent ended with status $rc"
+[ ! -e "$work/program/wallpaper.bmp" ] || fail "the agent applied a picture"
+[ "$(sqlite3 "$store" "SELECT data FROM reg_value WHERE name = 'cfg_CurrentIMG'")" = "/before.jpg" ] ||
+    fail "the agent recorded a picture"
+echo "the agent's Sair during the download: it ended without a box (status $rc)"

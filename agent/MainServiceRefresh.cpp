@@ -104,7 +104,9 @@ void TMainForm::RefreshSettings() {
                 RemoveReplacedPicture(local, old);
             } catch (...) {
                 MemStream->Clear();
-                Beep();
+                // A transfer the agent's end cut short is no failure.
+                if (!Ending())
+                    Beep();
             }
         };
         fetch(ConfigXML->Get_Minibanner()->Get_Picture(), MiniBannerFile, oldMiniBanner);
@@ -116,8 +118,9 @@ void TMainForm::RefreshSettings() {
         Refreshed = false;
         State = stIdle;
     }
-    // A banner that cannot be shown costs a beep, not the rest of the refresh.
-    if (!ConfigXML->Get_Minibanner()->Get_Picture().empty()) {
+    // A banner that cannot be shown costs a beep, not the rest of the
+    // refresh; an ending agent shows none.
+    if (!Ending() && !ConfigXML->Get_Minibanner()->Get_Picture().empty()) {
         try {
             ui->Image->LoadFromFile(MiniBannerFile);
             SetPlainToolTip(ui->Image, ConfigXML->Get_Minibanner()->Get_Hint());

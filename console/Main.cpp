@@ -308,3 +308,8 @@ bool TConsole::RefuseWhenBusy() {
     }
     return false;
 }
+
+bool TConsole::Ending() const {
+    const auto *app = Application();
+    return m_Closed || (app && (app->Terminated() || app->EndingBySystem()));
+}

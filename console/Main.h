@@ -182,6 +182,9 @@ public:
     // The busy refusal: true (after showing "Ocupado!") when a job, refresh or
     // preview is under way.
     bool RefuseWhenBusy();
+    // The console is ending (its window closed for good, or the system asked
+    // it to end): a transfer cut short now is no failure to tell the user.
+    bool Ending() const;
 
     // Message line n of the table.
     std::string Msg(int n) const { return Constants.Line(n); }

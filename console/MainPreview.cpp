@@ -152,7 +152,9 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
             } catch (const std::exception &) {
                 HTTPc.Disconnect();
                 stream->Clear();
-                MessageDlg(Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
+                // Cut short because the console is ending: nothing to tell.
+                if (!Ending())
+                    MessageDlg(Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
                 return;
             }
             try {
@@ -188,6 +190,10 @@ void TConsole::Frame_FileSet1FileListDblClick(QObject *sender) {
         }
     }
 
+    // The console ended while the picture was fetched or decoded: its
+    // window would hold the end up until someone closed it.
+    if (Ending())
+        return;
     window.SetPicture(picture.Bitmap());
     SizeWindowFor(window, w, h);
     window.setWindowTitle(QString::fromStdString(Format(Msg(msgPreviewCaption), {text, w, h})));

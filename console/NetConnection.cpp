@@ -145,7 +145,9 @@ void TNetConnection::DownloadPicture(TMemoryStream &stream, const std::string &u
         }
         RemoveReplacedPicture(file, oldFile);
     } catch (...) {
-        Beep();
+        // A transfer the console's end cut short is no failure.
+        if (!c.Ending())
+            Beep();
     }
 }
 

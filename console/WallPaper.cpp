@@ -100,8 +100,14 @@ void TWallPaper::Run() {
     // selected file of the files frame; a later source that has one wins.
     std::string text = c.ui->Nav_Url->text().toStdString();
     const int entry = c.ui->CheckList->ItemIndex();
-    if (entry >= 0)
+    if (entry >= 0) {
         text = c.ui->CheckList->Item(entry);
+        // The list stays open to editing while the job waits for its picture:
+        // the entry is followed to wherever that puts it.
+        m_hasEntry = true;
+        m_entryText = text;
+        m_entryMark = c.ui->CheckList->Follow(entry);
+    }
     const std::string file = c.ui->FileSet->FileList->FileName();
     if (!file.empty())
         text = file;
@@ -125,7 +131,11 @@ void TWallPaper::Run() {
             } catch (const std::exception &) {
                 stream->Clear();
                 c.HTTPc.SetTag(0);
-                MessageDlg(c.Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
+                // A transfer cut short because the console is ending is no
+                // failure: nobody is left to answer a box, which would keep
+                // the ended console alive.
+                if (!c.Ending())
+                    MessageDlg(c.Msg(msgDownloadCancelled), TMsgDlgType::mtError, mbOK);
                 return;
             }
             const TDecodeProgress progress(c);
@@ -163,18 +173,25 @@ void TWallPaper::Run() {
         return;
     }
     c.Cfg.LastAplly = Now();
-    const int selected = c.ui->CheckList->ItemIndex();
-    if (selected >= 0) {
-        c.Cfg.CurrentImgPos = selected;
-        c.Cfg.CurrentIMG = c.ui->CheckList->Item(selected);
-        c.UpdateWinRegistry();
-    }
+    if (m_hasEntry)
+        RecordEntry();
+}
+
+void TWallPaper::RecordEntry() {
+    TConsole &c = m_console;
+    // Moved or sorted: its position now. Deleted, or the list cleared and
+    // another set opened meanwhile: the picture is still the one on the
+    // desktop, but it holds no position in the set the list holds now.
+    c.Cfg.CurrentImgPos = c.ui->CheckList->FollowedIndex(m_entryMark);
+    c.Cfg.CurrentIMG = m_entryText;
+    c.UpdateWinRegistry();
 }
 
 void TWallPaper::Finish() {
     TConsole &c = m_console;
     if (MemStream)
         MemStream->Clear();
+    c.ui->CheckList->Unfollow(m_entryMark);
     c.ui->CheckList->unsetCursor();
     c.ui->Browser->unsetCursor();
     c.State = stIdle;

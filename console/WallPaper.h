@@ -7,6 +7,9 @@
 
 #include "platform/Thread.h"
 
+#include <cstdint>
+#include <string>
+
 class TConsole;
 
 class TWallPaper : public platform::TThread {
@@ -25,6 +28,14 @@ private:
     void Run();
     // The end of every job that got past the busy test; destroys the object.
     void Finish();
+    // Records the job's list entry as the current picture, where editing the
+    // list meanwhile has put it; without a position once it left the list.
+    void RecordEntry();
 
     TConsole &m_console;
+    // The list entry selected when the job began (its text and the list's
+    // mark on it): the one recorded once the picture is applied.
+    bool m_hasEntry = false;
+    std::string m_entryText;
+    std::uint64_t m_entryMark = 0;
 };

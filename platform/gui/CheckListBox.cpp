@@ -30,6 +30,9 @@ const QCollator &Collator() {
     return collator;
 }
 
+// The item data that holds a followed item's mark (see Follow).
+constexpr int kMarkRole = Qt::UserRole + 1;
+
 // Items laid out at a time: a few milliseconds of work.
 constexpr int kLayoutBatch = 500;
 
@@ -175,11 +178,14 @@ void TCheckListBox::Exchange(int a, int b) {
         return;
     const QString text = x->text();
     const Qt::CheckState state = x->checkState();
+    const QVariant mark = x->data(kMarkRole);
     ++m_quiet;
     x->setText(y->text());
     x->setCheckState(y->checkState());
+    x->setData(kMarkRole, y->data(kMarkRole));
     y->setText(text);
     y->setCheckState(state);
+    y->setData(kMarkRole, mark);
     --m_quiet;
 }
 
@@ -189,6 +195,38 @@ int TCheckListBox::IndexOf(const std::string &text) const {
         if (SameText(item(i)->text(), q))
             return i;
     return -1;
+}
+
+std::uint64_t TCheckListBox::Follow(int index) {
+    QListWidgetItem *it = item(index);
+    if (!it)
+        return 0;
+    const QVariant existing = it->data(kMarkRole);
+    if (existing.isValid())
+        return existing.toULongLong();
+    ++m_quiet;
+    it->setData(kMarkRole, QVariant::fromValue<qulonglong>(++m_lastMark));
+    --m_quiet;
+    return m_lastMark;
+}
+
+int TCheckListBox::FollowedIndex(std::uint64_t mark) const {
+    if (mark == 0)
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        const QVariant held = item(i)->data(kMarkRole);
+        if (held.isValid() && held.toULongLong() == mark)
+            return i;
+    }
+    return -1;
+}
+
+void TCheckListBox::Unfollow(std::uint64_t mark) {
+    if (QListWidgetItem *it = item(FollowedIndex(mark))) {
+        ++m_quiet;
+        it->setData(kMarkRole, QVariant());
+        --m_quiet;
+    }
 }
 
 int TCheckListBox::ItemIndex() const {
@@ -218,13 +256,15 @@ void TCheckListBox::SortItems() {
         QCollatorSortKey key;
         QString text;
         Qt::CheckState state;
+        QVariant mark;
         int from;
     };
     const int selected = ItemIndex();
     std::vector<Entry> entries;
     entries.reserve(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
-        entries.push_back({Collator().sortKey(item(i)->text()), item(i)->text(), item(i)->checkState(), i});
+        entries.push_back(
+            {Collator().sortKey(item(i)->text()), item(i)->text(), item(i)->checkState(), item(i)->data(kMarkRole), i});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.key.compare(b.key) < 0; });
     int newSelected = -1;
@@ -234,6 +274,7 @@ void TCheckListBox::SortItems() {
         if (e.from != i) {
             item(i)->setText(e.text);
             item(i)->setCheckState(e.state);
+            item(i)->setData(kMarkRole, e.mark);
         }
         if (e.from == selected)
             newSelected = i;

@@ -62,6 +62,16 @@ public:
     // The index of the first item equal to text, letter case ignored; -1 when none.
     int IndexOf(const std::string &text) const;
 
+    // Follows one item through the list's changes: the item at index takes a
+    // mark that moves with its text and check mark when items are exchanged
+    // or sorted, and leaves with the item when it is deleted or the list is
+    // cleared. Returns the mark; 0 (no mark) when index is outside the list.
+    std::uint64_t Follow(int index);
+    // Where the item of mark is now; -1 once it has left the list.
+    int FollowedIndex(std::uint64_t mark) const;
+    // Takes the mark off its item, when the item is still in the list.
+    void Unfollow(std::uint64_t mark);
+
     // The selected item; -1 when none. Setting an index outside the list
     // clears the selection.
     int ItemIndex() const;
@@ -97,6 +107,7 @@ private:
 
     bool m_sorted = false;
     int m_quiet = 0; // >0 while the list itself changes check states
+    std::uint64_t m_lastMark = 0;
 };
 
 } // namespace platform

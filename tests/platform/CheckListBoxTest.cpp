@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <utility>
@@ -174,6 +175,51 @@ TEST(CheckListBox, ExchangeDeleteAndSelection) {
     EXPECT_FALSE(list.Checked(-1));
     EXPECT_EQ(list.IndexOf("C"), 1);
     EXPECT_EQ(list.IndexOf("d"), -1);
+}
+
+TEST(CheckListBox, AFollowedItemIsFoundAfterExchangesSortingAndAdditions) {
+    TCheckListBox list;
+    // Equal texts: only the mark tells the followed one from the other.
+    for (const char *t : {"d", "b", "a", "b"})
+        list.Add(t);
+    const std::uint64_t mark = list.Follow(3);
+    ASSERT_NE(mark, 0u);
+    EXPECT_EQ(list.Follow(3), mark) << "an item keeps its one mark";
+    list.Exchange(3, 2);
+    EXPECT_EQ(list.FollowedIndex(mark), 2);
+    list.Exchange(0, 1);
+    EXPECT_EQ(list.FollowedIndex(mark), 2) << "an exchange of other items leaves it";
+    list.SetSorted(true); // a b d b -> a b b d: the followed b was the second
+    EXPECT_EQ(Dump(list), "-a -b -b -d ");
+    EXPECT_EQ(list.FollowedIndex(mark), 2);
+    list.Add("0");
+    EXPECT_EQ(list.FollowedIndex(mark), 3);
+    const std::uint64_t other = list.Follow(0);
+    EXPECT_NE(other, mark);
+    list.Delete(0);
+    EXPECT_EQ(list.FollowedIndex(other), -1);
+    EXPECT_EQ(list.FollowedIndex(mark), 2);
+    list.Unfollow(mark);
+    EXPECT_EQ(list.FollowedIndex(mark), -1);
+    EXPECT_EQ(list.Follow(9), 0u);
+    EXPECT_EQ(list.FollowedIndex(0), -1);
+}
+
+TEST(CheckListBox, AFollowedItemLeavesWithItsDeleteOrTheLists) {
+    for (const bool clear : {false, true}) {
+        TCheckListBox list;
+        list.AddAll({{"a", true}, {"b", false}});
+        const std::uint64_t mark = list.Follow(1);
+        if (clear) {
+            list.Clear();
+            // The same text again is another item.
+            list.AddAll({{"b", false}, {"a", true}});
+        } else {
+            list.Delete(1);
+            list.Add("b");
+        }
+        EXPECT_EQ(list.FollowedIndex(mark), -1) << clear;
+    }
 }
 
 TEST(CheckListBox, ReportsOnlyTheUsersCheckClicksAndReleasedKeys) {

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Ends the programs as the user does while their wallpaper job downloads a
+# picture from a server that trickles it: the console by Sair chosen in its
+# menu from the keyboard and by the window's close box (the window manager's
+# close), the agent by Sair of its menu. Each time the program must be gone
+# from /proc within a few seconds, with no box come up meanwhile; the
+# console's exit must have written its values, and nothing is applied. Needs
+# a network interface that is up (the "high speed" connection type's online
+# test).
+#
+# Usage: end_during_download.sh CONSOLE AGENT
+set -u
+console="$1"
+agent="$2"
+source "$(dirname "$0")/own_x_server.sh"
+[ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
+for tool in xdotool xprop sqlite3 openbox; do
+    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+[ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
+ip -4 -o addr show scope global 2>/dev/null | grep -q inet || { echo "no network interface is up"; exit 77; }
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+work=$(mktemp -d)
+pid="" site="" wm=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; for p in $site $wm; do kill "$p" 2>/dev/null; done;
+      rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" HOME="$work"
+store="$XDG_CONFIG_HOME/muralto/registry.db"
+source "$(dirname "$0")/registry_store.sh"
+# Seconds the console may take to end once asked: a few, on a loaded machine.
+bound=8
+
+fail() {
+    echo "$1"
+    echo "--- console's output:"; cat "$work/log" 2>/dev/null
+    echo "--- site's log:"; cat "$work/site.log" 2>/dev/null
+    exit 1
+}
+within() {
+    local tenths=$1
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+running() { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; }
+windows_of() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
+has_window() { [ -n "$(windows_of "$1" | head -1)" ]; }
+downloads() { grep -c 'GET /pics/slow.jpg' "$work/site.log" 2>/dev/null; }
+more_downloads_than() { [ "$(downloads)" -gt "$1" ]; }
+key() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" 2>/dev/null
+    shift
+    xdotool key --delay 150 "$@"
+}
+
+# Watches the program's windows until it is gone; fails on any box that comes
+# up meanwhile and on a program still there after the bound. Leaves the exit
+# status in $rc.
+ends_without_a_box() {
+    local deadline=$((SECONDS + bound)) box
+    while running; do
+        box=$(windows_of '^(Erro|Aviso|Informação|Confirmação)$' | head -1)
+        [ -z "$box" ] || fail "$1: a box came up: $(xdotool getwindowname "$box")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "$1: still running $bound s after the end was asked"
+        sleep 0.1
+    done
+    wait "$pid"
+    rc=$?
+    pid=""
+}
+
+openbox >"$work/wm.log" 2>&1 &
+wm=$!
+within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    fail "the window manager did not start"
+
+# The site: the settings file, and a picture that trickles for many minutes.
+port=$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+host="127.0.0.1:$port"
+mkdir -p "$work/program"
+sed "s/www.muralto.example/$host/g" "$(dirname "$console")/muralto.xml" >"$work/settings.xml"
+"$python" -c '
+import http.server, sys, time
+settings = open(sys.argv[2], "rb").read()
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+    def log_message(self, *args):
+        sys.stderr.write("GET %s\n" % self.path)
+        sys.stderr.flush()
+    def do_GET(self):
+        if self.path == "/download/muralto.xml":
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(settings)))
+            self.end_headers()
+            self.wfile.write(settings)
+        elif self.path.startswith("/users/accesscount.php"):
+            self.send_response(200)
+            self.send_header("Content-Length", "2")
+            self.end_headers()
+            self.wfile.write(b"ok")
+        elif self.path == "/pics/slow.jpg":
+            self.send_response(200)
+            self.send_header("Content-Type", "image/jpeg")
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            try:
+                for _ in range(10000):
+                    self.wfile.write(b"\xff" * 10)
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except OSError:
+                pass
+        else:
+            self.send_error(404)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
+print("listening", flush=True)
+server.serve_forever()
+' "$port" "$work/settings.xml" >"$work/site.out" 2>"$work/site.log" &
+site=$!
+within 50 grep -q listening "$work/site.out" || fail "the site did not start"
+
+cp "$console" "$work/program/muralto"
+cp "$work/settings.xml" "$work/program/muralto.xml"
+cp "$(dirname "$console")/banner.gif" "$work/program/" 2>/dev/null
+printf '1|/tmp/a.jpg\r\n1|http://%s/pics/slow.jpg\r\n' "$host" >"$work/program/a.mrl"
+
+for how in sair closebox; do
+    rm -rf "$XDG_CONFIG_HOME"
+    new_store "$store" "cfg_FileInUse|1|CAST('$work/program/a.mrl' AS BLOB)" "cfg_ConType|4|X'04000000'" ||
+        fail "no store"
+    MURALTO_DESKTOP=none "$work/program/muralto" >"$work/log" 2>&1 &
+    pid=$!
+    within 300 has_window '^Muralto .*a\.mrl' || fail "$how: no window within 30 s"
+    wid=$(windows_of '^Muralto .*a\.mrl' | head -1)
+    # Online: the settings refresh has fetched the site's file.
+    within 300 grep -q 'GET /download/muralto.xml' "$work/site.log" || fail "$how: the console did not go online"
+    before=$(downloads)
+    # The image list (Navegador > Imagens), its last entry chosen with a click
+    # on the list's empty part below it and End, then Arquivos > Aplicar imagem;
+    # again while a refresh still holds the console busy.
+    read -r width height < <(xdotool getwindowgeometry --shell "$wid" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd' ')
+    started=""
+    for _ in 1 2 3 4 5; do
+        key "$wid" alt+n Up Return
+        xdotool mousemove --window "$wid" $((width / 2)) $((height - 45)) click 1
+        key "$wid" End
+        key "$wid" alt+a Up Up Return
+        if within 30 more_downloads_than "$before"; then
+            started=1
+            break
+        fi
+    done
+    [ -n "$started" ] || fail "$how: Apply started no download"
+    sleep 1
+    running || fail "$how: the console ended during the download"
+    if [ "$how" = sair ]; then
+        key "$wid" alt+a Up Return # Arquivos > Sair, the menu's last entry
+    else
+        key "$wid" alt+F4 # the window manager closes the window as its close box does
+    fi
+    ends_without_a_box "$how"
+    [ "$rc" -eq 0 ] || fail "$how: the console ended with status $rc"
+    [ "$(sqlite3 "$store" "SELECT data FROM reg_value WHERE name = 'Wallpaper'")" = "$work/program/wallpaper.bmp" ] ||
+        fail "$how: the console's exit did not write its values"
+    [ ! -e "$work/program/wallpaper.bmp" ] || fail "$how: a picture was applied"
+    echo "$how during the download: the console ended without a box (status $rc)"
+done
+
+# The agent, switched on, its job due once it is online: Sair of its window's
+# menu (the tray menu) while the job downloads.
+cp "$agent" "$work/program/Trayvo"
+rm -rf "$XDG_CONFIG_HOME"
+new_store "$store" "cfg_Activate|4|X'01000000'" "cfg_FileInUse|1|CAST('$work/program/a.mrl' AS BLOB)" \
+    "cfg_ConType|4|X'04000000'" "cfg_Action|4|X'04000000'" "cfg_CurrentIMG|1|CAST('/before.jpg' AS BLOB)" ||
+    fail "no store"
+before=$(downloads)
+MURALTO_DESKTOP=none "$work/program/Trayvo" >"$work/log" 2>&1 &
+pid=$!
+within 300 has_window '^Trayvo ' || fail "the agent: no window within 30 s"
+wid=$(windows_of '^Trayvo ' | head -1)
+within 600 more_downloads_than "$before" || fail "the agent's job started no download within 60 s"
+sleep 1
+running || fail "the agent ended during the download"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+shown=$(windows_of '' | wc -l)
+xdotool mousemove --window "$wid" 200 60 click 3
+within 50 sh -c "[ \"\$(xdotool search --all --onlyvisible --pid $pid --name '' 2>/dev/null | wc -l)\" -gt $shown ]" ||
+    fail "the agent's menu did not open"
+xdotool key --delay 150 Down Down Down Down Return # Sair, the entry after Sobre...
+ends_without_a_box "the agent's Sair"
+[ "$rc" -eq 0 ] || fail "the agent ended with status $rc"
+[ ! -e "$work/program/wallpaper.bmp" ] || fail "the agent applied a picture"
+[ "$(sqlite3 "$store" "SELECT data FROM reg_value WHERE name = 'cfg_CurrentIMG'")" = "/before.jpg" ] ||
+    fail "the agent recorded a picture"
+echo "the agent's Sair during the download: it ended without a box (status $rc)"

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -258,9 +259,43 @@ public:
     }
 
 protected:
-    bool Apply(const std::string &file) override { return RunTool({m_program, "--set-wallpaper=" + file}).Succeeded(); }
+    bool Apply(const std::string &file) override {
+        // The mode LXQt gives a new profile of its desktop.
+        if (m_program == "pcmanfm-qt" && LxqtShowsOnlyTheColour())
+            RunTool({m_program, "--wallpaper-mode=stretch"});
+        return RunTool({m_program, "--set-wallpaper=" + file}).Succeeded();
+    }
 
 private:
+    // LXQt's desktop (pcmanfm-qt with the profile lxqt) set to show only its
+    // colour: the mode "none" (or "color", as its command line names it) of
+    // its settings.
+    static bool LxqtShowsOnlyTheColour() {
+        const char *config = std::getenv("XDG_CONFIG_HOME");
+        const char *home = std::getenv("HOME");
+        fs::path folder;
+        if (config && *config == '/')
+            folder = config;
+        else if (home && *home == '/')
+            folder = fs::path(home) / ".config";
+        else
+            return false;
+        std::ifstream in(folder / "pcmanfm-qt" / "lxqt" / "settings.conf");
+        std::string line;
+        bool desktop = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line.front() == '[')
+                desktop = line == "[Desktop]";
+            else if (desktop && line.rfind("WallpaperMode=", 0) == 0) {
+                const std::string mode = LowerCase(line.substr(std::string("WallpaperMode=").size()));
+                return mode == "none" || mode == "color";
+            }
+        }
+        return false;
+    }
+
     std::string m_key;
     std::string m_program;
 };

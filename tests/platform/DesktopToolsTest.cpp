@@ -35,8 +35,9 @@ namespace {
 
 using Rgb = std::array<std::uint8_t, 3>;
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+// pcmanfm-qt does not start on a very small screen.
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
 
 TBitmap OneColour(const Rgb &rgb) {
     TBitmap bitmap;
@@ -140,6 +141,21 @@ TEST_F(RealDesktop, LxdeWithItsDesktopShowsEachPicture) {
     ASSERT_TRUE(HandOver("lxde", kFirst));
     EXPECT_TRUE(Eventually([&] { return Shows(kFirst); })) << "the first picture is not shown";
     ASSERT_TRUE(HandOver("lxde", kSecond));
+    EXPECT_TRUE(Eventually([&] { return Shows(kSecond); })) << "the second picture is not shown";
+}
+
+TEST_F(RealDesktop, LxqtShowsEachPictureAlsoAfterTheModeNone) {
+    if (!Installed("pcmanfm-qt"))
+        GTEST_SKIP() << "pcmanfm-qt is not installed";
+    // The user's choice of only the background colour.
+    const std::filesystem::path profile = m_session.Home().Path() / ".config/pcmanfm-qt/lxqt";
+    std::filesystem::create_directories(profile);
+    WriteFileBytes((profile / "settings.conf").string(), "[Desktop]\nBgColor=#000000\nWallpaperMode=none\n");
+    ASSERT_TRUE(m_session.Start("pcmanfm-qt", {"--desktop", "--profile=lxqt"}));
+    ASSERT_TRUE(Eventually([] { return X11DesktopWindowOf("pcmanfm-qt") == TDesktopWindow::Shown; }));
+    ASSERT_TRUE(HandOver("lxqt", kFirst));
+    EXPECT_TRUE(Eventually([&] { return Shows(kFirst); })) << "the first picture is not shown";
+    ASSERT_TRUE(HandOver("lxqt", kSecond));
     EXPECT_TRUE(Eventually([&] { return Shows(kSecond); })) << "the second picture is not shown";
 }
 
@@ -262,6 +278,33 @@ TEST_F(DesktopWindowOnX, TheFileManagersToolRunsOnlyWhenItsDesktopIsShown) {
         EXPECT_EQ(std::filesystem::path(fresh).parent_path(), folder.Path() / "muralto") << c.key;
         XDestroyWindow(m_display, desktop);
         XSync(m_display, False);
+    }
+}
+
+TEST_F(DesktopWindowOnX, LxqtsDesktopSetToItsColourOnlyIsGivenAModeThatShowsThePicture) {
+    ScopedToolRunner runner;
+    TempDir folder;
+    ScopedEnv data("XDG_DATA_HOME", folder.Path().string());
+    ScopedEnv config("XDG_CONFIG_HOME", folder.Path().string());
+    const std::string file = folder.File("wallpaper.bmp");
+    OneColour(kFirst).SaveToFile(file);
+    Make("pcmanfm-qt", true);
+    std::filesystem::create_directories(folder.Path() / "pcmanfm-qt/lxqt");
+    struct Case {
+        const char *settings;
+        bool modeSet;
+    };
+    for (const Case &c : {Case{"[Desktop]\r\nWallpaperMode=none\r\n", true},
+                          Case{"[Desktop]\nWallpaper=/a.png\nWallpaperMode=color\n", true},
+                          Case{"[Desktop]\nWallpaperMode=fit\n", false},
+                          Case{"[Behavior]\nWallpaperMode=none\n[Desktop]\nBgColor=#000000\n", false}}) {
+        runner->runs.clear();
+        WriteFileBytes((folder.Path() / "pcmanfm-qt/lxqt/settings.conf").string(), c.settings);
+        ASSERT_TRUE(CreateDesktopWallpaper("lxqt")->SetWallpaper(file)) << c.settings;
+        ASSERT_EQ(runner->runs.size(), c.modeSet ? 2u : 1u) << c.settings;
+        if (c.modeSet)
+            EXPECT_EQ(runner->runs[0], (std::vector<std::string>{"pcmanfm-qt", "--wallpaper-mode=stretch"}));
+        EXPECT_EQ(runner->runs.back()[1].rfind("--set-wallpaper=", 0), 0u) << c.settings;
     }
 }
 

@@ -20,6 +20,9 @@ DesktopSession::DesktopSession() {
     for (const auto &[name, value] : variables)
         m_env.push_back(std::make_unique<ScopedEnv>(name, value));
     m_env.push_back(std::make_unique<ScopedEnv>("GSETTINGS_BACKEND", std::string("dconf")));
+    // The desktop's Qt programs draw on the X server, not on the test
+    // programs' offscreen platform.
+    m_env.push_back(std::make_unique<ScopedEnv>("QT_QPA_PLATFORM", std::nullopt));
 
     m_bus.setProcessChannelMode(QProcess::SeparateChannels);
     m_bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});

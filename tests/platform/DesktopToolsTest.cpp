@@ -302,8 +302,9 @@ TEST_F(DesktopWindowOnX, LxqtsDesktopSetToItsColourOnlyIsGivenAModeThatShowsTheP
         WriteFileBytes((folder.Path() / "pcmanfm-qt/lxqt/settings.conf").string(), c.settings);
         ASSERT_TRUE(CreateDesktopWallpaper("lxqt")->SetWallpaper(file)) << c.settings;
         ASSERT_EQ(runner->runs.size(), c.modeSet ? 2u : 1u) << c.settings;
-        if (c.modeSet)
+        if (c.modeSet) {
             EXPECT_EQ(runner->runs[0], (std::vector<std::string>{"pcmanfm-qt", "--wallpaper-mode=stretch"}));
+        }
         EXPECT_EQ(runner->runs.back()[1].rfind("--set-wallpaper=", 0), 0u) << c.settings;
     }
 }

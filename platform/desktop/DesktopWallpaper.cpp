@@ -87,6 +87,8 @@ fs::path HandedOverFolder() {
                         LastErrorFromErrno(ec.value()));
 }
 
+// A fresh name for the picture in that folder, linked to (or copied from) the
+// file, with the earlier ones removed. EFCreateError when it cannot be made.
 std::string FreshCopy(const std::string &bitmapFile) {
     const fs::path folder = HandedOverFolder();
     const auto stamp =

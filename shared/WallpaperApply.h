@@ -52,7 +52,9 @@ void ApplyWallpaperFile(const std::string &file, const platform::TBitmap &work);
 // as by ApplyWallpaperFile. What the desktop does with the picture alone (the
 // bare-X scale) runs while the file is written; the desktop shows it only
 // once the file has been written, so a write that fails (EFCreateError)
-// leaves the file and the desktop as they were.
+// leaves the file and the desktop as they were. A desktop whose copy of the
+// picture cannot be written (its folder is read-only) is told nothing: the
+// file is written, and EFCreateError names the copy that could not be.
 bool WriteAndApplyWallpaperFile(const platform::TBitmap &work, const std::string &file);
 
 // The download-counter request: "http://" + host + "/users/accesscount.php?id="

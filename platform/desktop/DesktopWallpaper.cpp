@@ -1,9 +1,13 @@
 #include "platform/desktop/DesktopWallpaper.h"
 
+#include "platform/EventPump.h"
+#include "platform/Exceptions.h"
+#include "platform/LastError.h"
 #include "platform/TextCase.h"
 #include "platform/net/WebAddress.h"
 
 #include "platform/desktop/ToolRunner.h"
+#include "platform/desktop/X11DesktopWindow.h"
 #include "platform/desktop/X11Wallpaper.h"
 
 #include <algorithm>
@@ -11,6 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -63,33 +69,47 @@ std::string BackendOfList(const std::string &list) {
 
 std::string FileUri(const std::string &path) { return "file://" + PercentEncode(path, "/-_.~"); }
 
-// A fresh name for the picture in the user's cache folder, linked to (or
-// copied from) the file, with the earlier ones removed. Empty on failure.
-std::string FreshCopy(const std::string &bitmapFile) {
-    const char *cache = std::getenv("XDG_CACHE_HOME");
+// The folder of the pictures handed to the desktop: where the user's data is
+// kept, not the cache, because the desktop reads its picture again at every
+// login and a cache may be emptied at any time.
+fs::path HandedOverFolder() {
+    const char *data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return fs::path(data) / "muralto";
     const char *home = std::getenv("HOME");
-    fs::path folder;
-    if (cache && *cache == '/')
-        folder = cache;
-    else if (home && *home)
-        folder = fs::path(home) / ".cache";
-    else
-        return {};
-    folder /= "muralto";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec)
-        return {};
+    if (home && *home == '/')
+        return fs::path(home) / ".local" / "share" / "muralto";
+    return {};
+}
+
+[[noreturn]] void CannotCreate(const fs::path &file, const std::error_code &ec) {
+    throw EFCreateError("Cannot create file \"" + file.string() + "\". " + ec.message(),
+                        LastErrorFromErrno(ec.value()));
+}
+
+// A fresh name for the picture in that folder, linked to (or copied from) the
+// file, with the earlier ones removed. EFCreateError when it cannot be made.
+std::string FreshCopy(const std::string &bitmapFile) {
+    const fs::path folder = HandedOverFolder();
     const auto stamp =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     const fs::path fresh = folder / ("wallpaper-" + std::to_string(stamp) + ".bmp");
+    if (folder.empty())
+        CannotCreate(fresh, std::make_error_code(std::errc::no_such_file_or_directory));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        CannotCreate(fresh, ec);
     fs::create_hard_link(bitmapFile, fresh, ec);
     if (ec) {
         ec.clear();
         fs::copy_file(bitmapFile, fresh, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            return {};
+        if (ec) {
+            std::error_code ignored;
+            fs::remove(fresh, ignored); // no part of a picture is left
+            CannotCreate(fresh, ec);
+        }
     }
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path &entry = it->path();
@@ -101,19 +121,30 @@ std::string FreshCopy(const std::string &bitmapFile) {
     return fresh.string();
 }
 
-TToolResult RunTool(const std::vector<std::string> &args) { return ToolRunner().Run(args, kDesktopToolTimeoutMs); }
+// A desktop's tool, run while the windows go on handling their events: a
+// tool may take long (up to its limit) and nothing holds the windows meanwhile.
+TToolResult RunTool(const std::vector<std::string> &args) {
+    TToolResult result;
+    RunWhileProcessingEvents([&] { result = ToolRunner().Run(args, kDesktopToolTimeoutMs); });
+    return result;
+}
 
 // Tool-driven backends: each gets a fresh name of the picture.
 class ToolBackend : public IDesktopWallpaper {
 public:
-    bool SetWallpaper(const std::string &bitmapFile) override {
-        const std::string fresh = FreshCopy(bitmapFile);
-        return Apply(fresh.empty() ? bitmapFile : fresh);
-    }
+    bool SetWallpaper(const std::string &bitmapFile) override { return Apply(FreshCopy(bitmapFile)); }
 
 protected:
     virtual bool Apply(const std::string &file) = 0;
 };
+
+// The picture style 'none' of the GNOME-like schemas shows only the colour:
+// the picture the user applies then gets the style that fills the screen.
+void ShowThePicture(const std::string &schema) {
+    const TToolResult options = RunTool({"gsettings", "get", schema, "picture-options"});
+    if (options.Succeeded() && options.output.find("'none'") != std::string::npos)
+        RunTool({"gsettings", "set", schema, "picture-options", "zoom"});
+}
 
 // GNOME and its relatives: the light and the dark picture, and a picture
 // style that shows something.
@@ -128,9 +159,7 @@ protected:
         const bool light = RunTool({"gsettings", "set", schema, "picture-uri", uri}).Succeeded();
         // Older versions have no dark key; that is no failure.
         RunTool({"gsettings", "set", schema, "picture-uri-dark", uri});
-        const TToolResult options = RunTool({"gsettings", "get", schema, "picture-options"});
-        if (options.Succeeded() && options.output.find("'none'") != std::string::npos)
-            RunTool({"gsettings", "set", schema, "picture-options", "zoom"});
+        ShowThePicture(schema);
         return light;
     }
 };
@@ -141,8 +170,10 @@ public:
 
 protected:
     bool Apply(const std::string &file) override {
-        return RunTool({"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", FileUri(file)})
-            .Succeeded();
+        const std::string schema = "org.cinnamon.desktop.background";
+        const bool set = RunTool({"gsettings", "set", schema, "picture-uri", FileUri(file)}).Succeeded();
+        ShowThePicture(schema);
+        return set;
     }
 };
 
@@ -164,7 +195,9 @@ protected:
     bool Apply(const std::string &file) override { return RunTool({"plasma-apply-wallpaperimage", file}).Succeeded(); }
 };
 
-// XFCE keeps one picture per monitor and workspace: every one is set.
+// XFCE keeps one picture per monitor and workspace: every one is set. A
+// backdrop whose image style is "None" (0) shows only its colour; it gets the
+// style that fills the screen ("Zoomed", 5), as XFCE gives a new backdrop.
 class XfceBackend : public ToolBackend {
 public:
     std::string Key() const override { return "xfce"; }
@@ -172,38 +205,99 @@ public:
 protected:
     bool Apply(const std::string &file) override {
         const std::string channel = "xfce4-desktop";
-        const TToolResult list = RunTool({"xfconf-query", "-c", channel, "-l"});
-        std::vector<std::string> properties;
+        // Each property with its value, one a line: "name  value".
+        const TToolResult list = RunTool({"xfconf-query", "-c", channel, "-l", "-v"});
+        std::vector<std::string> pictures;
+        std::map<std::string, std::string> values;
         if (list.Succeeded()) {
             std::stringstream in(list.output);
             std::string line;
-            const std::string suffix = "/last-image";
             while (std::getline(in, line)) {
-                if (line.rfind("/backdrop/", 0) == 0 && line.size() > suffix.size() &&
-                    line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-                    properties.push_back(line);
+                const std::size_t gap = line.find_first_of(" \t");
+                const std::string name = line.substr(0, gap);
+                const std::size_t value = gap == std::string::npos ? gap : line.find_first_not_of(" \t", gap);
+                values[name] = value == std::string::npos ? std::string() : line.substr(value);
+                if (name.rfind("/backdrop/", 0) == 0 && EndsWith(name, kPicture))
+                    pictures.push_back(name);
             }
         }
-        if (properties.empty())
+        if (pictures.empty())
             return RunTool({"xfconf-query", "-c", channel, "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
                             "-n", "-t", "string", "-s", file})
                 .Succeeded();
         bool all = true;
-        for (const std::string &property : properties)
-            all = RunTool({"xfconf-query", "-c", channel, "-p", property, "-s", file}).Succeeded() && all;
+        for (const std::string &picture : pictures) {
+            const std::string style = picture.substr(0, picture.size() - kPicture.size()) + "/image-style";
+            if (const auto it = values.find(style); it != values.end() && it->second == "0")
+                RunTool({"xfconf-query", "-c", channel, "-p", style, "-s", "5"});
+            all = RunTool({"xfconf-query", "-c", channel, "-p", picture, "-s", file}).Succeeded() && all;
+        }
         return all;
     }
+
+private:
+    static bool EndsWith(const std::string &text, const std::string &end) {
+        return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+    inline static const std::string kPicture = "/last-image";
 };
 
+// The file manager's desktop draws the wallpaper. Without it the tool cannot
+// show the picture (pcmanfm's does not even return), and the X root window
+// is what the screen shows: the picture goes there.
 class PcmanfmBackend : public ToolBackend {
 public:
     PcmanfmBackend(std::string key, std::string program) : m_key(std::move(key)), m_program(std::move(program)) {}
     std::string Key() const override { return m_key; }
+    bool SetWallpaper(const std::string &bitmapFile) override {
+        if (X11DesktopWindowOf(m_program) == TDesktopWindow::Absent)
+            return SetX11RootPicture(bitmapFile);
+        return ToolBackend::SetWallpaper(bitmapFile);
+    }
+    bool SetWallpaperPicture(const std::string &bitmapFile, const TBitmap &picture) override {
+        if (X11DesktopWindowOf(m_program) == TDesktopWindow::Absent)
+            return SetX11RootPicture(picture);
+        return ToolBackend::SetWallpaper(bitmapFile);
+    }
 
 protected:
-    bool Apply(const std::string &file) override { return RunTool({m_program, "--set-wallpaper=" + file}).Succeeded(); }
+    bool Apply(const std::string &file) override {
+        // The mode LXQt gives a new profile of its desktop.
+        if (m_program == "pcmanfm-qt" && LxqtShowsOnlyTheColour())
+            RunTool({m_program, "--wallpaper-mode=stretch"});
+        return RunTool({m_program, "--set-wallpaper=" + file}).Succeeded();
+    }
 
 private:
+    // LXQt's desktop (pcmanfm-qt with the profile lxqt) set to show only its
+    // colour: the mode "none" (or "color", as its command line names it) of
+    // its settings.
+    static bool LxqtShowsOnlyTheColour() {
+        const char *config = std::getenv("XDG_CONFIG_HOME");
+        const char *home = std::getenv("HOME");
+        fs::path folder;
+        if (config && *config == '/')
+            folder = config;
+        else if (home && *home == '/')
+            folder = fs::path(home) / ".config";
+        else
+            return false;
+        std::ifstream in(folder / "pcmanfm-qt" / "lxqt" / "settings.conf");
+        std::string line;
+        bool desktop = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line.front() == '[')
+                desktop = line == "[Desktop]";
+            else if (desktop && line.rfind("WallpaperMode=", 0) == 0) {
+                const std::string mode = LowerCase(line.substr(std::string("WallpaperMode=").size()));
+                return mode == "none" || mode == "color";
+            }
+        }
+        return false;
+    }
+
     std::string m_key;
     std::string m_program;
 };
@@ -331,6 +425,8 @@ public:
     bool Show() override {
         try {
             return m_handOver->Show();
+        } catch (const EFCreateError &) {
+            throw; // the picture's file for the desktop could not be written
         } catch (const std::exception &) {
             return false;
         }
@@ -354,6 +450,8 @@ std::unique_ptr<IWallpaperHandOver> DesktopWallpaperHandOver(const std::string &
 bool SetDesktopWallpaper(const std::string &bitmapFile) {
     try {
         return CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))->SetWallpaper(bitmapFile);
+    } catch (const EFCreateError &) {
+        throw;
     } catch (const std::exception &) {
         return false;
     }
@@ -363,6 +461,8 @@ bool SetDesktopWallpaper(const std::string &bitmapFile, const TBitmap &picture) 
     try {
         return CreateDesktopWallpaper(ChooseDesktopBackend(DesktopEnvironment()))
             ->SetWallpaperPicture(bitmapFile, picture);
+    } catch (const EFCreateError &) {
+        throw;
     } catch (const std::exception &) {
         return false;
     }

@@ -4,10 +4,15 @@
 // One backend per desktop, chosen from XDG_CURRENT_DESKTOP and the session;
 // MURALTO_DESKTOP forces one by its key (gnome, cinnamon, mate, kde, xfce,
 // lxqt, lxde, sway, x11, none). The tool-driven backends run their tools
-// through ToolRunner with an argument list and a time limit. Desktops that
-// would not reload a picture whose path did not change are given a fresh
-// hard link (or copy) of the file in the user's cache folder on every change,
-// so the file itself keeps its path and the desktop still shows the new picture.
+// through ToolRunner with an argument list and a time limit, while the
+// windows go on handling their events. Desktops that would not reload a
+// picture whose path did not change are given a fresh hard link (or copy) of
+// the file on every change, so the file itself keeps its path and the desktop
+// still shows the new picture. The fresh names live in the user's data folder
+// ($XDG_DATA_HOME/muralto, by default ~/.local/share/muralto), where the
+// desktop finds its picture again at the next login; the earlier names are
+// removed. Where that folder cannot be written, the hand-over raises
+// EFCreateError naming the file and tells the desktop nothing.
 
 #include <map>
 #include <memory>
@@ -57,12 +62,15 @@ std::string ChooseDesktopBackend(const TEnvironment &env);
 std::unique_ptr<IDesktopWallpaper> CreateDesktopWallpaper(const std::string &key);
 
 // Chooses the backend for the running session and hands the file over. The
-// result is not an error: callers go on whatever the desktop made of it.
+// result is not an error: callers go on whatever the desktop made of it. Only
+// a picture's file for the desktop that cannot be written raises
+// (EFCreateError).
 bool SetDesktopWallpaper(const std::string &bitmapFile);
 // The same with the picture the file was just written from.
 bool SetDesktopWallpaper(const std::string &bitmapFile, const TBitmap &picture);
 // The same in two steps (see IWallpaperHandOver), by the running session's
-// backend; Show() is false, and raises nothing, when the hand-over failed.
+// backend; Show() is false when the hand-over failed, and raises only
+// EFCreateError, as SetDesktopWallpaper does.
 std::unique_ptr<IWallpaperHandOver> DesktopWallpaperHandOver(const std::string &bitmapFile, const TBitmap &picture);
 
 // How long one desktop tool may run.

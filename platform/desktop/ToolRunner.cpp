@@ -18,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxOutput = 1 << 20;
+// How long a program asked to end at its limit has before it is killed.
+constexpr int kEndGraceMs = 500;
 
 class ProcessRunner : public IToolRunner {
 public:
@@ -66,6 +68,26 @@ pid_t Start(const std::vector<std::string> &args, int outFd) {
     return rc == 0 ? pid : -1;
 }
 
+// Ends a program that ran past its limit, and whatever it started in its
+// group: asked to end first, then killed when it is still there a moment
+// later (some tools ignore the request to end).
+void Stop(pid_t pid, int &status) {
+    ::kill(-pid, SIGTERM);
+    ::kill(pid, SIGTERM);
+    const auto grace = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndGraceMs);
+    while (std::chrono::steady_clock::now() < grace) {
+        // Ended, but not reaped yet: its group's id is still its own.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // What is left of it and of its group (its children may outlive it).
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
 TToolResult ProcessRunner::Run(const std::vector<std::string> &args, int timeoutMs) {
     TToolResult result;
     int pipeFds[2];
@@ -88,9 +110,7 @@ TToolResult ProcessRunner::Run(const std::vector<std::string> &args, int timeout
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            Stop(pid, status);
             result.timedOut = true;
             break;
         }

@@ -21,7 +21,8 @@ class IToolRunner {
 public:
     virtual ~IToolRunner() = default;
     // Runs args[0] (looked up in PATH) with the other items as its arguments and
-    // waits for it, up to timeoutMs; a program that runs longer is killed.
+    // waits for it, up to timeoutMs; a program that runs longer is asked to
+    // end (SIGTERM), and killed (SIGKILL) when it does not end at once.
     virtual TToolResult Run(const std::vector<std::string> &args, int timeoutMs) = 0;
     // Starts a program and does not wait for it (an opener may run for as long
     // as the browser it starts). Returns whether it could be started.

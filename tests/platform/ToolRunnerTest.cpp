@@ -1,3 +1,4 @@
+#include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/desktop/ToolRunner.h"
@@ -74,6 +75,31 @@ TEST(ToolRunner, ProgramRunningPastTheLimitIsKilled) {
     const TToolResult result = ToolRunner().Run(LongSleeper(dir.File("pid")), 300);
     EXPECT_TRUE(result.timedOut);
     EXPECT_FALSE(result.Succeeded());
+    const int pid = PidIn(dir.File("pid"));
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(Runs(pid)) << "the program was left running";
+}
+
+TEST(ToolRunner, ProgramPastTheLimitIsAskedToEndFirst) {
+    testing_support::TempDir dir;
+    const std::string told = dir.File("told");
+    // It notes the request to end, and ends.
+    const TToolResult result = ToolRunner().Run(
+        {"sh", "-c",
+         "trap 'echo term > \"" + told + "\"; exit 0' TERM; echo $$ > '" + dir.File("pid") + "'; sleep 600 & wait"},
+        300);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(testing_support::ReadFileBytes(told), "term\n");
+}
+
+TEST(ToolRunner, ProgramThatIgnoresTheRequestToEndIsKilled) {
+    testing_support::TempDir dir;
+    // As pcmanfm --set-wallpaper without its desktop: it never returns and
+    // ignores SIGTERM.
+    const TToolResult result =
+        ToolRunner().Run({"sh", "-c", "trap '' TERM; echo $$ > '" + dir.File("pid") + "'; exec sleep 600"}, 300);
+    EXPECT_TRUE(result.timedOut);
     const int pid = PidIn(dir.File("pid"));
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(Runs(pid)) << "the program was left running";

@@ -11,6 +11,14 @@
 //   image_set_bench console-start N [LINE]  the console's start-up with that set
 //       in use: the time until its window has been shown with the list's
 //       page, and the longest freeze in the second after that.
+//   image_set_bench console-keys N [BEFORE] the console's list of an opened
+//       set of N entries, once laid out, as the user goes through it: Space
+//       on the current entry ticks or unticks it, then Page Down, Page Up or
+//       End, three times over, each key typed into the window. gap_ms is the
+//       longest any of these keys held the window; items is N when End went
+//       to the last entry, else -1. BEFORE = 1 lays the list out as it was
+//       before its rows were made of one size: each row measured, 500 rows
+//       at a time.
 //   image_set_bench agent-start N [LINE]    the agent's start-up with a set of
 //       N short entries, all checked: the time until its window has been
 //       shown, and the memory it took.
@@ -36,12 +44,15 @@
 #include "platform/AppPath.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/CheckListBox.h"
 #include "platform/registry/Registry.h"
 #include "shared/WallpaperApply.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -159,6 +170,20 @@ private:
     qint64 m_longest = 0;
 };
 
+// A key typed into the window as the user types it: it reaches the window's
+// focus widget. Returns how long the window took to handle it and to paint.
+[[maybe_unused]] qint64 TypeKey(QWidget &window, int key) {
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(window.windowHandle(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.windowHandle(), &release);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return clock.elapsed();
+}
+
 [[maybe_unused]] void RunEventsFor(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -194,7 +219,9 @@ int main(int argc, char **argv) {
     auto dialogs = std::make_shared<BenchDialogs>();
     platform::SetDialogs(dialogs);
     Folder folder;
-    const std::string set = WriteSet(folder.File("set.mrl"), n, line, mode == "agent-start");
+    // For console-keys, LINE says which list to measure; its set is of N entries.
+    const bool before = mode == "console-keys" && line > 0;
+    const std::string set = WriteSet(folder.File("set.mrl"), n, before ? 0 : line, mode == "agent-start");
     GapMeter gaps;
     const long rssBefore = RssKb();
     double seconds = 0;
@@ -224,6 +251,38 @@ int main(int argc, char **argv) {
         RunEventsFor(300);
         gap = gaps.Longest();
         items = console->ui->CheckList->Count();
+        console.reset();
+    } else if (mode == "console-keys") {
+        auto console = std::make_unique<TConsole>();
+        console->show();
+        console->activateWindow();
+        RunEventsFor(300);
+        dialogs->openName = set;
+        console->AbrirClick(console.get());
+        platform::TCheckListBox &list = *console->ui->CheckList;
+        if (before) {
+            // Each row measured, laid out 500 rows at a time.
+            list.setUniformItemSizes(false);
+            list.setLayoutMode(QListView::Batched);
+            list.setBatchSize(500);
+        }
+        list.setFocus();
+        list.SetItemIndex(0);
+        // The batches of the layout, as they run once the set is in.
+        RunEventsFor(3000);
+        gaps.Start();
+        const auto start = std::chrono::steady_clock::now();
+        for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End}) {
+            gap = std::max(gap, TypeKey(*console, Qt::Key_Space));
+            gap = std::max(gap, TypeKey(*console, key));
+            if (std::getenv("IMAGE_SET_BENCH_TRACE"))
+                std::fprintf(stderr, "key %d row %d\n", key, list.currentRow());
+        }
+        seconds = Seconds(start);
+        gap = std::max(gap, gaps.Longest());
+        // Where the keys left the current entry: the last one, and it was
+        // ticked or unticked three times.
+        items = list.currentRow() == list.Count() - 1 ? list.Count() : -1;
         console.reset();
     } else if (mode == "console-start") {
         StoreValues(set, false);

@@ -179,7 +179,7 @@ private:
     // Start-up steps.
     void ShowPriority();
     void LoadImageSet();
-    void BuildPictureList(const std::vector<std::string> &lines);
+    void BuildPictureList(std::vector<std::string> lines);
     // Appends the menu entries of Images[first, end) to menu.
     void AddPictureEntries(QMenu *menu, std::size_t first, std::size_t end);
     // An error that stopped the start-up: shown, then the end is requested.

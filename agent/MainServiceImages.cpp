@@ -12,6 +12,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <utility>
 
 // The image set at start-up: the checked entries become the picture list, the
 // combo's entries and one tray-menu entry each.
@@ -53,23 +54,22 @@ void TMainForm::LoadImageSet() {
         RequestEnd();
         lines.clear();
     }
-    BuildPictureList(lines);
+    BuildPictureList(std::move(lines));
 }
 
-void TMainForm::BuildPictureList(const std::vector<std::string> &lines) {
+void TMainForm::BuildPictureList(std::vector<std::string> lines) {
     Images.clear();
     m_menuLines.clear();
-    const std::vector<TCheckedImageLine> checked = CheckedImageLines(lines);
-    QStringList combo;
-    combo.reserve(static_cast<qsizetype>(checked.size()));
+    std::vector<TCheckedImageLine> checked = CheckedImageLines(lines);
+    // The file's lines are not needed any more.
+    std::vector<std::string>().swap(lines);
     Images.reserve(checked.size());
     m_menuLines.reserve(checked.size());
-    for (const TCheckedImageLine &line : checked) {
-        combo.push_back(QString::fromStdString(line.Entry));
-        Images.push_back(line.Entry);
+    for (TCheckedImageLine &line : checked) {
+        Images.push_back(std::move(line.Entry));
         m_menuLines.push_back(line.Line);
     }
-    ui->WallpaperList->addItems(combo);
+    ui->WallpaperList->SetItems(Images);
     // A set of up to MenuGroupSize checked entries has them all after N1;
     // a larger one has one submenu after N1 for each MenuGroupSize entries,
     // named by the positions of its first and last entry in the list. A

@@ -1,14 +1,19 @@
 #include "platform/gui/ComboBox.h"
 
+#include "platform/gui/TextListModel.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace platform {
 
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), m_items(new TTextListModel(this)) {
+    setModel(m_items);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Emitted only for a choice of the user, never for the program's own
@@ -22,7 +27,9 @@ std::string TComboBox::Item(int index) const {
     return itemText(index).toStdString();
 }
 
-void TComboBox::AddItem(const std::string &text) { addItem(QString::fromStdString(text)); }
+void TComboBox::AddItem(const std::string &text) { m_items->Append(text); }
+
+void TComboBox::SetItems(std::vector<std::string> items) { m_items->SetTexts(std::move(items)); }
 
 std::string TComboBox::Text() const { return currentText().toStdString(); }
 

@@ -11,14 +11,12 @@
 //   image_set_bench console-start N [LINE]  the console's start-up with that set
 //       in use: the time until its window has been shown with the list's
 //       page, and the longest freeze in the second after that.
-//   image_set_bench console-keys N [BEFORE] the console's list of an opened
-//       set of N entries, once laid out, as the user goes through it: Space
-//       on the current entry ticks or unticks it, then Page Down, Page Up or
-//       End, three times over, each key typed into the window. gap_ms is the
-//       longest any of these keys held the window; items is N when End went
-//       to the last entry, else -1. BEFORE = 1 lays the list out as it was
-//       before its rows were made of one size: each row measured, 500 rows
-//       at a time.
+//   image_set_bench console-keys N          the console's list of the set in
+//       use at start-up, as the user goes through it: each change (Space or
+//       a click on the check box of the current entry, Delete) followed by
+//       Page Down, Page Up or End, typed into the window. gap_ms is the
+//       longest any of these held the window; items is the entries left
+//       when End went to the last one, else -1.
 //   image_set_bench agent-start N [LINE]    the agent's start-up with a set of
 //       N short entries, all checked: the time until its window has been
 //       shown, and the memory it took.
@@ -184,6 +182,30 @@ private:
     return clock.elapsed();
 }
 
+// A click of the mouse on the check box of the list's current entry, as the
+// user ticks or unticks it. Returns how long the window took to handle it
+// and to paint.
+[[maybe_unused]] qint64 ClickCheckBox(QWidget &window, QListWidget &list) {
+    QElapsedTimer clock;
+    clock.start();
+    const QRect row = list.visualItemRect(list.currentItem());
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = row;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+    const QPoint at = box.isValid() ? box.center() : QPoint(row.left() + 8, row.center().y());
+    QWidget *viewport = list.viewport();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return clock.elapsed();
+}
+
 [[maybe_unused]] void RunEventsFor(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -219,9 +241,7 @@ int main(int argc, char **argv) {
     auto dialogs = std::make_shared<BenchDialogs>();
     platform::SetDialogs(dialogs);
     Folder folder;
-    // For console-keys, LINE says which list to measure; its set is of N entries.
-    const bool before = mode == "console-keys" && line > 0;
-    const std::string set = WriteSet(folder.File("set.mrl"), n, before ? 0 : line, mode == "agent-start");
+    const std::string set = WriteSet(folder.File("set.mrl"), n, line, mode == "agent-start");
     GapMeter gaps;
     const long rssBefore = RssKb();
     double seconds = 0;
@@ -253,35 +273,29 @@ int main(int argc, char **argv) {
         items = console->ui->CheckList->Count();
         console.reset();
     } else if (mode == "console-keys") {
+        // The set in use at start-up, its list's page shown as the user's
+        // first click on the files shows it.
+        StoreValues(set, false);
         auto console = std::make_unique<TConsole>();
         console->show();
         console->activateWindow();
-        RunEventsFor(300);
-        dialogs->openName = set;
-        console->AbrirClick(console.get());
+        console->ui->Notebook->setCurrentIndex(0);
         platform::TCheckListBox &list = *console->ui->CheckList;
-        if (before) {
-            // Each row measured, laid out 500 rows at a time.
-            list.setUniformItemSizes(false);
-            list.setLayoutMode(QListView::Batched);
-            list.setBatchSize(500);
-        }
         list.setFocus();
         list.SetItemIndex(0);
-        // The batches of the layout, as they run once the set is in.
-        RunEventsFor(3000);
+        RunEventsFor(1000);
         gaps.Start();
         const auto start = std::chrono::steady_clock::now();
-        for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_End}) {
-            gap = std::max(gap, TypeKey(*console, Qt::Key_Space));
-            gap = std::max(gap, TypeKey(*console, key));
-            if (std::getenv("IMAGE_SET_BENCH_TRACE"))
-                std::fprintf(stderr, "key %d row %d\n", key, list.currentRow());
-        }
+        // Each change (a check mark by Space or by a click on its box, an
+        // entry deleted) followed by a key that moves by pages or to the end.
+        const int click = 0;
+        const int keys[] = {Qt::Key_Space, Qt::Key_PageDown, Qt::Key_Delete, Qt::Key_PageDown,
+                            Qt::Key_Space, Qt::Key_PageUp,   click,          Qt::Key_End};
+        for (const int key : keys)
+            gap = std::max(gap, key == click ? ClickCheckBox(*console, list) : TypeKey(*console, key));
         seconds = Seconds(start);
         gap = std::max(gap, gaps.Longest());
-        // Where the keys left the current entry: the last one, and it was
-        // ticked or unticked three times.
+        // End went to the last entry.
         items = list.currentRow() == list.Count() - 1 ? list.Count() : -1;
         console.reset();
     } else if (mode == "console-start") {

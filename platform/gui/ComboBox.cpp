@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -14,6 +15,10 @@ namespace platform {
 
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), m_items(new TTextListModel(this)) {
     setModel(m_items);
+    // Rows of one size: the list lays out hundreds of thousands of entries
+    // without measuring each; its entries are cut to its width anyway.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Emitted only for a choice of the user, never for the program's own

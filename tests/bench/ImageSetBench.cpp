@@ -19,7 +19,8 @@
 //       when End went to the last one, else -1.
 //   image_set_bench agent-start N [LINE]    the agent's start-up with a set of
 //       N short entries, all checked: the time until its window has been
-//       shown, and the memory it took.
+//       shown, the memory it took, and the time its picture list then took
+//       to open (list_ms).
 //   image_set_bench missing-files N         N reads of a missing picture file
 //       on the main thread, as the agent's recovery makes one per missing
 //       entry: the time they take.
@@ -328,8 +329,15 @@ int main(int argc, char **argv) {
         gap = gaps.Longest();
         items = agent->ui->WallpaperList->Count();
         const long rss = RssKb() - rssBefore;
-        std::printf("seconds=%.3f gap_ms=%lld items=%d rss_mb=%ld boxes=%d\n", seconds, static_cast<long long>(gap),
-                    items, rss / 1024, dialogs->boxes);
+        // The picture list opened for the first time, as F4 opens it.
+        QElapsedTimer opening;
+        opening.start();
+        agent->ui->WallpaperList->showPopup();
+        QCoreApplication::processEvents();
+        const qint64 list = opening.elapsed();
+        agent->ui->WallpaperList->hidePopup();
+        std::printf("seconds=%.3f gap_ms=%lld items=%d rss_mb=%ld boxes=%d list_ms=%lld\n", seconds,
+                    static_cast<long long>(gap), items, rss / 1024, dialogs->boxes, static_cast<long long>(list));
         std::fflush(stdout);
         // The window and its menu go with the process.
         std::_Exit(0);

@@ -26,6 +26,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -178,7 +179,9 @@ private:
     // Start-up steps.
     void ShowPriority();
     void LoadImageSet();
-    void BuildPictureList(const std::vector<std::string> &lines);
+    void BuildPictureList(std::vector<std::string> lines);
+    // Appends the menu entries of Images[first, end) to menu.
+    void AddPictureEntries(QMenu *menu, std::size_t first, std::size_t end);
     // An error that stopped the start-up: shown, then the end is requested.
     void StartUpFailed(const std::exception &e);
     // Hands the pop-up menu to the tray icon, once the start-up has built it.
@@ -205,6 +208,9 @@ private:
 
     TMainServiceHost m_host{*this};
     std::string m_noPicturesText;
+    // The line of the image set that each entry of Images came from, which
+    // names its menu entry.
+    std::vector<int> m_menuLines;
     bool m_closing = false;
     bool m_closed = false; // the close went through
     bool m_starting = false;

@@ -12,6 +12,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <utility>
 
 // The image set at start-up: the checked entries become the picture list, the
 // combo's entries and one tray-menu entry each.
@@ -53,38 +54,56 @@ void TMainForm::LoadImageSet() {
         RequestEnd();
         lines.clear();
     }
-    BuildPictureList(lines);
+    BuildPictureList(std::move(lines));
 }
 
-void TMainForm::BuildPictureList(const std::vector<std::string> &lines) {
+void TMainForm::BuildPictureList(std::vector<std::string> lines) {
     Images.clear();
-    const std::vector<TCheckedImageLine> checked = CheckedImageLines(lines);
-    QStringList combo;
-    combo.reserve(static_cast<qsizetype>(checked.size()));
-    for (const TCheckedImageLine &line : checked)
-        combo.push_back(QString::fromStdString(line.Entry));
-    ui->WallpaperList->addItems(combo);
+    m_menuLines.clear();
+    std::vector<TCheckedImageLine> checked = CheckedImageLines(lines);
+    // The file's lines are not needed any more.
+    std::vector<std::string>().swap(lines);
+    Images.reserve(checked.size());
+    m_menuLines.reserve(checked.size());
+    for (TCheckedImageLine &line : checked) {
+        Images.push_back(std::move(line.Entry));
+        m_menuLines.push_back(line.Line);
+    }
+    ui->WallpaperList->SetItems(Images);
     // A set of up to MenuGroupSize checked entries has them all after N1;
     // a larger one has one submenu after N1 for each MenuGroupSize entries,
-    // named by the positions of its first and last entry in the list.
-    const bool grouped = checked.size() > MenuGroupSize;
-    QMenu *menu = Popup;
-    for (std::size_t i = 0; i < checked.size(); ++i) {
-        const TCheckedImageLine &line = checked[i];
-        Images.push_back(line.Entry);
-        if (grouped && i % MenuGroupSize == 0) {
-            const std::size_t last = std::min(i + MenuGroupSize, checked.size());
-            menu = new QMenu(QString("%1 - %2").arg(i + 1).arg(last), Popup);
-            Popup->addMenu(menu);
-        }
-        const QString &entry = combo[static_cast<qsizetype>(i)];
+    // named by the positions of its first and last entry in the list. A
+    // submenu gets its entries when it is first opened: a menu entry costs
+    // a couple of kilobytes, and most of a large set's submenus are never
+    // opened.
+    if (checked.size() <= MenuGroupSize) {
+        AddPictureEntries(Popup, 0, checked.size());
+        return;
+    }
+    for (std::size_t first = 0; first < checked.size(); first += MenuGroupSize) {
+        const std::size_t end = std::min(first + MenuGroupSize, checked.size());
+        auto *menu = new QMenu(QString("%1 - %2").arg(first + 1).arg(end), Popup);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, first, end] {
+            if (menu->isEmpty())
+                AddPictureEntries(menu, first, end);
+        });
+        Popup->addMenu(menu);
+    }
+}
+
+void TMainForm::AddPictureEntries(QMenu *menu, std::size_t first, std::size_t end) {
+    QList<QAction *> entries;
+    entries.reserve(static_cast<qsizetype>(end - first));
+    for (std::size_t i = first; i < end; ++i) {
+        const QString entry = QString::fromStdString(Images[i]);
         // The caption shows every "&" as it is; the entry itself travels in
         // the item's data.
         auto *item = new QAction(QString(entry).replace('&', "&&"), menu);
-        item->setObjectName(QString("MenuItem_%1").arg(line.Line));
+        item->setObjectName(QString("MenuItem_%1").arg(m_menuLines[i]));
         item->setData(entry);
         connect(item, &QAction::triggered, this,
                 [this, item] { Guarded(this, [this, item] { MenuItemAction(item); }); });
-        menu->addAction(item);
+        entries.push_back(item);
     }
+    menu->addActions(entries);
 }

@@ -2,9 +2,11 @@
 
 #include "platform/gui/FixedColours.h"
 #include "platform/gui/VirtualKey.h"
+#include "platform/gui/WidestRowDelegate.h"
 
 #include <QCollator>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -33,9 +35,6 @@ const QCollator &Collator() {
 // The item data that holds a followed item's mark (see Follow).
 constexpr int kMarkRole = Qt::UserRole + 1;
 
-// Items laid out at a time: a few milliseconds of work.
-constexpr int kLayoutBatch = 500;
-
 int CompareText(const QString &a, const QString &b) { return Collator().compare(a, b); }
 
 bool SameText(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
@@ -44,10 +43,16 @@ bool SameText(const QString &a, const QString &b) { return QString::compare(a, b
 
 TCheckListBox::TCheckListBox(QWidget *parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // Laid out in one pass, each item's size measured, a list of a few
-    // hundred thousand items would hold the window for seconds.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(kLayoutBatch);
+    // Rows of one size: the view asks one row's size and places the others
+    // by arithmetic. The size is the widest text's, so the horizontal scroll
+    // extent reaches the end of the longest entry.
+    setItemDelegate(new TWidestRowDelegate([this] { return m_widths.Widest(); }, this));
+    setUniformItemSizes(true);
+    // Laid out in one pass, which rows of one size make quick: a list laid
+    // out in batches moves the cursor only over the rows laid out so far
+    // (End stops at the last batch's end) and, after a change, searches row
+    // by row for the page below.
+    setLayoutMode(QListView::SinglePass);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem *) {
         if (m_quiet == 0)
             emit ClickCheck();
@@ -93,9 +98,12 @@ int TCheckListBox::Add(const std::string &text) {
                 at = middle;
         }
     }
+    const int widest = m_widths.Widest();
+    m_widths.Add(TextWidth(q));
     ++m_quiet;
     insertItem(at, NewItem(q, false));
     --m_quiet;
+    WidestChangedFrom(widest);
     return at;
 }
 
@@ -131,15 +139,20 @@ bool TCheckListBox::AddPrepared(const TPreparedItems &prepared, const std::funct
     const bool inSortedOrder = m_sorted && count() == 0 && !prepared.sortedOrder.empty();
     const std::size_t n = prepared.items.size();
     int expected = count();
+    const QFontMetricsF metrics(font());
+    int widest = m_widths.Widest();
     QElapsedTimer clock;
     clock.start();
     ++m_quiet;
     for (std::size_t k = 0; k < n; ++k) {
         const auto &[text, checked] = prepared.items[inSortedOrder ? prepared.sortedOrder[k] : k];
+        m_widths.Add(TextWidthIn(metrics, text));
         addItem(NewItem(text, checked));
         ++expected;
         if (between && k + 1 < n && clock.elapsed() >= slice.count()) {
             --m_quiet;
+            WidestChangedFrom(widest);
+            widest = m_widths.Widest();
             between();
             if (count() != expected)
                 return false;
@@ -148,6 +161,7 @@ bool TCheckListBox::AddPrepared(const TPreparedItems &prepared, const std::funct
         }
     }
     --m_quiet;
+    WidestChangedFrom(widest);
     // The items already in are in order and sort before the new ones equal to
     // them, as each Add would have placed it.
     if (m_sorted && !inSortedOrder)
@@ -158,17 +172,28 @@ bool TCheckListBox::AddPrepared(const TPreparedItems &prepared, const std::funct
 void TCheckListBox::Delete(int index) {
     if (index < 0 || index >= count())
         return;
+    const int widest = m_widths.Widest();
+    m_widths.Remove(TextWidth(item(index)->text()));
     ++m_quiet;
     delete takeItem(index);
     --m_quiet;
+    WidestChangedFrom(widest);
     // As the platform's list box: no item is selected after a delete.
     SetItemIndex(-1);
 }
 
 void TCheckListBox::Clear() {
+    m_widths.Clear();
     ++m_quiet;
     clear();
     --m_quiet;
+}
+
+int TCheckListBox::TextWidth(const QString &text) const { return TextWidthIn(QFontMetricsF(font()), text); }
+
+void TCheckListBox::WidestChangedFrom(int widest) {
+    if (m_widths.Widest() != widest)
+        scheduleDelayedItemsLayout();
 }
 
 void TCheckListBox::Exchange(int a, int b) {
@@ -287,6 +312,17 @@ void TCheckListBox::SetColor(std::uint32_t color) {
     // The text and the check marks are drawn in the text colour, which goes
     // with the fixed background rather than with the desktop's scheme.
     FixBaseColours(*this, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+}
+
+void TCheckListBox::changeEvent(QEvent *event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Every text is measured again in the new font.
+        m_widths.Clear();
+        for (int i = 0; i < count(); ++i)
+            m_widths.Add(TextWidth(item(i)->text()));
+        scheduleDelayedItemsLayout();
+    }
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent *event) {

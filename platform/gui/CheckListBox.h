@@ -2,11 +2,13 @@
 // A list box whose items carry a check mark: items by index, the selected
 // item, an optional sorted mode (letter case ignored) in which added items
 // take their sorted place, and the events of a check-mark click and of a
-// released key (as a virtual key code). The list lays its items out a batch
-// at a time, between which the window handles its events, so a list of
-// hundreds of thousands of items never holds the window for long.
+// released key (as a virtual key code). Every row has the size of the row
+// with the widest text, so laying out hundreds of thousands of items, as
+// each change does, measures none of them; each text is measured once, as it
+// comes in.
 
 #include "platform/gui/OwnKeys.h"
+#include "platform/gui/WidthTally.h"
 
 #include <QListWidget>
 
@@ -94,6 +96,7 @@ signals:
     void KeyUp(int key);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -105,6 +108,12 @@ private:
     // item stays selected.
     void SortItems();
 
+    // The width of text in the list's font.
+    int TextWidth(const QString &text) const;
+    // Lays the rows out again when the widest text is no longer widest.
+    void WidestChangedFrom(int widest);
+
+    TWidthTally m_widths;
     bool m_sorted = false;
     int m_quiet = 0; // >0 while the list itself changes check states
     std::uint64_t m_lastMark = 0;

@@ -1,15 +1,25 @@
 #include "platform/gui/ComboBox.h"
 
+#include "platform/gui/TextListModel.h"
+
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace platform {
 
-TComboBox::TComboBox(QWidget *parent) : QComboBox(parent) {
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), m_items(new TTextListModel(this)) {
+    setModel(m_items);
+    // Rows of one size: the list lays out hundreds of thousands of entries
+    // without measuring each; its entries are cut to its width anyway.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Emitted only for a choice of the user, never for the program's own
@@ -23,7 +33,9 @@ std::string TComboBox::Item(int index) const {
     return itemText(index).toStdString();
 }
 
-void TComboBox::AddItem(const std::string &text) { addItem(QString::fromStdString(text)); }
+void TComboBox::AddItem(const std::string &text) { m_items->Append(text); }
+
+void TComboBox::SetItems(std::vector<std::string> items) { m_items->SetTexts(std::move(items)); }
 
 std::string TComboBox::Text() const { return currentText().toStdString(); }
 

@@ -5,14 +5,18 @@
 // entries are only those the program adds. Only a choice in the opened list
 // changes the entry: the arrow and page keys and the mouse wheel, which step
 // through the entries of a closed combo box, leave the entry and its text as
-// they are.
+// they are. The entries are kept as the program gave them, each made into the
+// text shown only when the list shows it.
 
 #include <QComboBox>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+class TTextListModel;
 
 class TComboBox : public QComboBox {
     Q_OBJECT
@@ -25,6 +29,8 @@ public:
     // The text of entry index; empty outside the list.
     std::string Item(int index) const;
     void AddItem(const std::string &text);
+    // Replaces every entry.
+    void SetItems(std::vector<std::string> items);
     int ItemIndex() const { return currentIndex(); }
     // Selects entry index (-1: none) without the edit text taking its text.
     void SetItemIndex(int index);
@@ -48,6 +54,7 @@ protected:
 private:
     void ShowBeginning();
 
+    TTextListModel *m_items = nullptr;
     std::function<void()> m_onCloseUp;
     int m_chosen = -1;
 };

@@ -45,9 +45,10 @@ protected:
 
     // A switched-on agent with a set of three local pictures and a settings
     // file that points at the test site; its worker runs unless stopped.
-    TMainForm &StartAgent(std::int32_t conType, std::int32_t action = 5) {
+    TMainForm &StartAgent(std::int32_t conType, std::int32_t action = 5,
+                          const std::string &set = "1|/fotos/a.jpg\n1|/fotos/b.jpg\n1|/fotos/c.jpg\n") {
         m_folder.Write("muralto.xml", SiteSettings(m_site.HostPort()));
-        StoreImageSet("1|/fotos/a.jpg\n1|/fotos/b.jpg\n1|/fotos/c.jpg\n");
+        StoreImageSet(set);
         Store([&](platform::TRegistry &r) {
             r.WriteInteger("cfg_ConType", conType);
             r.WriteInteger("cfg_Action", action);
@@ -57,8 +58,9 @@ protected:
         return Start();
     }
     // The same, with the worker stopped: the test drives the steps itself.
-    TMainForm &StartStill(std::int32_t conType, std::int32_t action = 5) {
-        TMainForm &form = StartAgent(conType, action);
+    TMainForm &StartStill(std::int32_t conType, std::int32_t action = 5,
+                          const std::string &set = "1|/fotos/a.jpg\n1|/fotos/b.jpg\n1|/fotos/c.jpg\n") {
+        TMainForm &form = StartAgent(conType, action, set);
         form.ActionManager.reset();
         return form;
     }

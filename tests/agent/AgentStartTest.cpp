@@ -185,7 +185,8 @@ TEST_F(AgentTestBase, ALargeSetHasItsMenuEntriesInSubmenusOfAThousand) {
     // 2,600 lines, every fourth one unchecked: 1,950 picture entries.
     std::string bytes;
     for (int i = 0; i < 2600; ++i)
-        bytes += std::string(i % 4 == 3 ? "0|" : "1|") + "/fotos/f" + std::to_string(i) + ".jpg\r\n";
+        bytes += std::string(i % 4 == 3 ? "0|" : "1|") + "/fotos/f" + std::to_string(i) + (i == 2001 ? "&x" : "") +
+                 ".jpg\r\n";
     StoreImageSet(bytes);
     TMainForm &form = Start();
     ASSERT_EQ(form.Images.size(), 1950u);
@@ -193,19 +194,25 @@ TEST_F(AgentTestBase, ALargeSetHasItsMenuEntriesInSubmenusOfAThousand) {
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0]->text(), "1 - 1000");
     EXPECT_EQ(groups[1]->text(), "1001 - 1950");
+    // A submenu holds its entries once it is opened, and the same ones each
+    // time it opens.
     std::vector<QAction *> entries;
     for (QAction *group : groups) {
         ASSERT_TRUE(group->menu()) << group->text().toStdString();
-        const QList<QAction *> inGroup = group->menu()->actions();
+        const std::vector<QAction *> inGroup = OpenSubmenu(group);
+        ASSERT_FALSE(inGroup.empty()) << group->text().toStdString() << " showed no entries";
+        EXPECT_EQ(OpenSubmenu(group), inGroup) << group->text().toStdString() << " opened again";
         entries.insert(entries.end(), inGroup.begin(), inGroup.end());
     }
     ASSERT_EQ(entries.size(), 1950u);
     EXPECT_EQ(groups[0]->menu()->actions().size(), 1000);
-    // Each entry keeps its line's name and its picture, in list order.
+    // Each entry keeps its line's name, its caption and its picture, in list
+    // order.
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const int line = static_cast<int>(k / 3 * 4 + k % 3);
         ASSERT_EQ(entries[k]->objectName().toStdString(), "MenuItem_" + std::to_string(line));
         ASSERT_EQ(entries[k]->data().toString().toStdString(), form.Images[k]);
+        ASSERT_EQ(entries[k]->text().toStdString(), line == 2001 ? "/fotos/f2001&&x.jpg" : form.Images[k]);
     }
     // An entry of a submenu is handled as any entry is: here refused, while
     // a job runs.

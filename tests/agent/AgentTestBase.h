@@ -15,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AgentTestBase : public ProgramTestBase {
 protected:
@@ -69,6 +71,26 @@ protected:
                 entries.push_back(action);
             after = after || action == form.N1;
         }
+        return entries;
+    }
+
+    // Opens the submenu of a tray-menu entry as the user's pointer does, and
+    // gives its entries once it shows; the submenu closes again.
+    static std::vector<QAction *> OpenSubmenu(QAction *group) {
+        std::vector<QAction *> entries;
+        QMenu *menu = group->menu();
+        if (!menu)
+            return entries;
+        menu->popup(QPoint(40, 40));
+        QElapsedTimer clock;
+        clock.start();
+        while (!menu->isVisible() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!menu->isVisible())
+            return entries;
+        const QList<QAction *> actions = menu->actions();
+        entries.assign(actions.begin(), actions.end());
+        menu->hide();
         return entries;
     }
 

@@ -280,6 +280,34 @@ TEST_F(SchedulerTest, ManualChangesRunTheJob) {
     EXPECT_EQ(job.requested.back(), "/fotos/c.jpg");
 }
 
+TEST_F(SchedulerTest, AnEntryOfAnOpenedSubmenuRunsTheJobWithItsPicture) {
+    // 2,500 checked entries: submenus of a thousand, their entries made as
+    // each is first opened.
+    std::string set;
+    for (int i = 0; i < 2500; ++i)
+        set += "1|/fotos/f" + std::to_string(i) + (i == 2345 ? "&b" : "") + ".jpg\n";
+    TMainForm &form = StartStill(0, 5, set);
+    ScriptedJob &job = FakeJob(form);
+    const auto groups = PictureEntries(form);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[2]->text(), "2001 - 2500");
+    const std::vector<QAction *> entries = OpenSubmenu(groups[2]);
+    ASSERT_EQ(entries.size(), 500u);
+    QAction *chosen = entries[345];
+    EXPECT_EQ(chosen->objectName(), "MenuItem_2345");
+    EXPECT_EQ(chosen->text(), "/fotos/f2345&&b.jpg") << "the caption shows the \"&\" as it is";
+    chosen->trigger();
+    ASSERT_EQ(job.runs, 1);
+    EXPECT_EQ(job.requested.back(), "/fotos/f2345&b.jpg");
+    EXPECT_EQ(RequestedImage, "");
+    // The first submenu, opened later, gives its own entries.
+    const std::vector<QAction *> first = OpenSubmenu(groups[0]);
+    ASSERT_EQ(first.size(), 1000u);
+    first[0]->trigger();
+    ASSERT_EQ(job.runs, 2);
+    EXPECT_EQ(job.requested.back(), "/fotos/f0.jpg");
+}
+
 TEST_F(SchedulerTest, ClosingTheListWithoutAChoiceChangesNothing) {
     TMainForm &form = StartStill(0, 5);
     ScriptedJob &job = FakeJob(form);

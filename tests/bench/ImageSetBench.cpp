@@ -11,9 +11,16 @@
 //   image_set_bench console-start N [LINE]  the console's start-up with that set
 //       in use: the time until its window has been shown with the list's
 //       page, and the longest freeze in the second after that.
+//   image_set_bench console-keys N          the console's list of the set in
+//       use at start-up, as the user goes through it: each change (Space or
+//       a click on the check box of the current entry, Delete) followed by
+//       Page Down, Page Up or End, typed into the window. gap_ms is the
+//       longest any of these held the window; items is the entries left
+//       when End went to the last one, else -1.
 //   image_set_bench agent-start N [LINE]    the agent's start-up with a set of
 //       N short entries, all checked: the time until its window has been
-//       shown, and the memory it took.
+//       shown, the memory it took, and the time its picture list then took
+//       to open (list_ms).
 //   image_set_bench missing-files N         N reads of a missing picture file
 //       on the main thread, as the agent's recovery makes one per missing
 //       entry: the time they take.
@@ -36,12 +43,15 @@
 #include "platform/AppPath.h"
 #include "platform/Dialogs.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/CheckListBox.h"
 #include "platform/registry/Registry.h"
 #include "shared/WallpaperApply.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -159,6 +169,44 @@ private:
     qint64 m_longest = 0;
 };
 
+// A key typed into the window as the user types it: it reaches the window's
+// focus widget. Returns how long the window took to handle it and to paint.
+[[maybe_unused]] qint64 TypeKey(QWidget &window, int key) {
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(window.windowHandle(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.windowHandle(), &release);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return clock.elapsed();
+}
+
+// A click of the mouse on the check box of the list's current entry, as the
+// user ticks or unticks it. Returns how long the window took to handle it
+// and to paint.
+[[maybe_unused]] qint64 ClickCheckBox(QWidget &window, QListWidget &list) {
+    QElapsedTimer clock;
+    clock.start();
+    const QRect row = list.visualItemRect(list.currentItem());
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = row;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list);
+    const QPoint at = box.isValid() ? box.center() : QPoint(row.left() + 8, row.center().y());
+    QWidget *viewport = list.viewport();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &release);
+    QCoreApplication::processEvents();
+    window.repaint();
+    return clock.elapsed();
+}
+
 [[maybe_unused]] void RunEventsFor(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -225,6 +273,32 @@ int main(int argc, char **argv) {
         gap = gaps.Longest();
         items = console->ui->CheckList->Count();
         console.reset();
+    } else if (mode == "console-keys") {
+        // The set in use at start-up, its list's page shown as the user's
+        // first click on the files shows it.
+        StoreValues(set, false);
+        auto console = std::make_unique<TConsole>();
+        console->show();
+        console->activateWindow();
+        console->ui->Notebook->setCurrentIndex(0);
+        platform::TCheckListBox &list = *console->ui->CheckList;
+        list.setFocus();
+        list.SetItemIndex(0);
+        RunEventsFor(1000);
+        gaps.Start();
+        const auto start = std::chrono::steady_clock::now();
+        // Each change (a check mark by Space or by a click on its box, an
+        // entry deleted) followed by a key that moves by pages or to the end.
+        const int click = 0;
+        const int keys[] = {Qt::Key_Space, Qt::Key_PageDown, Qt::Key_Delete, Qt::Key_PageDown,
+                            Qt::Key_Space, Qt::Key_PageUp,   click,          Qt::Key_End};
+        for (const int key : keys)
+            gap = std::max(gap, key == click ? ClickCheckBox(*console, list) : TypeKey(*console, key));
+        seconds = Seconds(start);
+        gap = std::max(gap, gaps.Longest());
+        // End went to the last entry.
+        items = list.currentRow() == list.Count() - 1 ? list.Count() : -1;
+        console.reset();
     } else if (mode == "console-start") {
         StoreValues(set, false);
         gaps.Start();
@@ -255,8 +329,15 @@ int main(int argc, char **argv) {
         gap = gaps.Longest();
         items = agent->ui->WallpaperList->Count();
         const long rss = RssKb() - rssBefore;
-        std::printf("seconds=%.3f gap_ms=%lld items=%d rss_mb=%ld boxes=%d\n", seconds, static_cast<long long>(gap),
-                    items, rss / 1024, dialogs->boxes);
+        // The picture list opened for the first time, as F4 opens it.
+        QElapsedTimer opening;
+        opening.start();
+        agent->ui->WallpaperList->showPopup();
+        QCoreApplication::processEvents();
+        const qint64 list = opening.elapsed();
+        agent->ui->WallpaperList->hidePopup();
+        std::printf("seconds=%.3f gap_ms=%lld items=%d rss_mb=%ld boxes=%d list_ms=%lld\n", seconds,
+                    static_cast<long long>(gap), items, rss / 1024, dialogs->boxes, static_cast<long long>(list));
         std::fflush(stdout);
         // The window and its menu go with the process.
         std::_Exit(0);

@@ -1,15 +1,19 @@
 #include "platform/gui/CheckListBox.h"
 #include "platform/gui/VirtualKey.h"
+#include "platform/gui/WidthTally.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -274,4 +278,159 @@ TEST(CheckListBox, AKeyPressedElsewhereIsNotTheLists) {
     send(QEvent::KeyRelease, Qt::Key_Return);
     send(QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(keys, (std::vector<int>{VK_RETURN}));
+}
+
+namespace {
+
+// Runs the events until done() holds, for at most five seconds.
+bool PumpUntil(const std::function<bool()> &done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The horizontal scroll extent that an ordinary list of the same size gives
+// these texts, each row measured on its own, as the style measures it.
+int ExtentOf(const std::vector<std::string> &texts, const QFont &font) {
+    QListWidget plain;
+    plain.setFont(font);
+    plain.resize(220, 160);
+    for (const std::string &text : texts) {
+        auto *item = new QListWidgetItem(QString::fromStdString(text), &plain);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    plain.show();
+    plain.doItemsLayout();
+    QCoreApplication::processEvents();
+    return plain.horizontalScrollBar()->maximum();
+}
+
+std::vector<std::string> Texts(const TCheckListBox &list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.Count(); ++i)
+        texts.push_back(list.Item(i));
+    return texts;
+}
+
+} // namespace
+
+TEST(CheckListBox, TheLongestEntryGivesTheHorizontalExtent) {
+    const std::string longest = "/home/usuario/Imagens/" + std::string(90, 'w') + ".jpg";
+    const std::string longer = "/home/usuario/Imagens/" + std::string(40, 'm') + ".jpg";
+    TCheckListBox list;
+    list.resize(220, 160);
+    list.show();
+    // The extent the list shows now is that of an ordinary list of its texts.
+    const auto extentSettles = [&](const char *step) {
+        const int expected = ExtentOf(Texts(list), list.font());
+        EXPECT_TRUE(PumpUntil([&] { return list.horizontalScrollBar()->maximum() == expected; }))
+            << step << ": extent " << list.horizontalScrollBar()->maximum() << ", expected " << expected;
+        return expected;
+    };
+
+    list.Add("a.jpg");
+    list.Add("b.jpg");
+    EXPECT_EQ(extentSettles("short entries"), 0) << "short entries fit";
+    list.Add(longer);
+    const int ofLonger = extentSettles("a longer entry added");
+    EXPECT_GT(ofLonger, 0);
+    // Many entries at once, the longest among them, into a sorted list.
+    list.SetSorted(true);
+    std::vector<std::pair<std::string, bool>> many;
+    for (int i = 0; i < 3000; ++i)
+        many.emplace_back("/fotos/f" + std::to_string(i) + ".jpg", i % 2 == 0);
+    many.emplace_back(longest, true);
+    ASSERT_TRUE(list.AddPrepared(TCheckListBox::PrepareItems(many, true)));
+    const int ofLongest = extentSettles("the longest entry loaded");
+    EXPECT_GT(ofLongest, ofLonger);
+    // Moving entries changes nothing of it; removing the longest gives the
+    // next longest's extent, and removing that one none.
+    const int at = list.IndexOf(longest);
+    ASSERT_GE(at, 0);
+    list.Exchange(at, 0);
+    EXPECT_EQ(extentSettles("the longest moved"), ofLongest);
+    list.Delete(0);
+    const int afterRemoval = extentSettles("the longest removed");
+    EXPECT_GT(afterRemoval, 0);
+    EXPECT_LT(afterRemoval, ofLongest);
+    list.Delete(list.IndexOf(longer));
+    EXPECT_EQ(extentSettles("the longer removed"), 0);
+    list.Add(longest);
+    EXPECT_EQ(extentSettles("the longest added again"), ofLongest);
+    list.Clear();
+    list.Add("c.jpg");
+    EXPECT_EQ(extentSettles("cleared"), 0);
+    // A larger font measures every entry again.
+    list.Add(longer);
+    const int inTheFont = extentSettles("the longer in the list's font");
+    QFont larger = list.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    list.setFont(larger);
+    EXPECT_GT(extentSettles("a larger font"), inTheFont);
+}
+
+TEST(CheckListBox, KeysMoveTheCurrentEntryAsInAnOrdinaryList) {
+    // The same entries in an ordinary list, which lays out and measures every
+    // row: each key must leave both lists on the same entry, the check marks
+    // that Space toggles alike.
+    TCheckListBox list;
+    QListWidget plain;
+    for (QListWidget *w : {static_cast<QListWidget *>(&list), &plain})
+        w->resize(220, 160);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = "/fotos/f" + std::to_string(i) + ".jpg";
+        list.Add(text);
+        auto *item = new QListWidgetItem(QString::fromStdString(text), &plain);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    list.show();
+    plain.show();
+    list.SetItemIndex(0);
+    plain.setCurrentRow(0);
+    QCoreApplication::processEvents();
+    const Qt::Key keys[] = {Qt::Key_Space,  Qt::Key_PageDown, Qt::Key_Space,    Qt::Key_PageDown, Qt::Key_PageDown,
+                            Qt::Key_Space,  Qt::Key_PageUp,   Qt::Key_Space,    Qt::Key_End,      Qt::Key_Space,
+                            Qt::Key_PageUp, Qt::Key_Up,       Qt::Key_Space,    Qt::Key_Home,     Qt::Key_Down,
+                            Qt::Key_Space,  Qt::Key_End,      Qt::Key_PageDown, Qt::Key_PageUp,   Qt::Key_Space};
+    int step = 0;
+    for (const Qt::Key key : keys) {
+        for (QListWidget *w : {static_cast<QListWidget *>(&list), &plain}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : QString());
+            QApplication::sendEvent(w, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(w, &release);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list.currentRow(), plain.currentRow()) << "key " << step;
+        ASSERT_EQ(list.ItemIndex(), list.currentRow()) << "key " << step << ": the entry moved to is selected";
+        ++step;
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        ASSERT_EQ(list.Checked(i), plain.item(i)->checkState() == Qt::Checked) << "entry " << i;
+    // The keys went places: End reached the last entry.
+    EXPECT_TRUE(list.Checked(list.Count() - 1));
+    EXPECT_TRUE(list.Checked(0));
+}
+
+TEST(WidthTally, KeepsTheWidestAsWidthsComeAndGo) {
+    TWidthTally tally;
+    EXPECT_EQ(tally.Widest(), 0);
+    for (int width : {40, 90, 90, 10})
+        tally.Add(width);
+    EXPECT_EQ(tally.Widest(), 90);
+    tally.Remove(90);
+    EXPECT_EQ(tally.Widest(), 90) << "a second text of that width is still there";
+    tally.Remove(90);
+    EXPECT_EQ(tally.Widest(), 40);
+    tally.Remove(55);
+    EXPECT_EQ(tally.Widest(), 40) << "a width never counted takes nothing away";
+    tally.Clear();
+    EXPECT_EQ(tally.Widest(), 0);
 }

@@ -131,6 +131,13 @@ QSize AvailableClientSize(const QWidget &window) {
                  std::max(0, area.height() - frame.top() - frame.bottom()));
 }
 
+bool StandsFramed(const QWidget &window) {
+    const QWindow *handle = window.windowHandle();
+    if (!handle || !handle->isExposed())
+        return false;
+    return window.frameGeometry().contains(window.geometry());
+}
+
 namespace {
 
 // The window's outer size, frame included.
@@ -239,12 +246,12 @@ protected:
             // Until it stands framed on the screen its place is what it was
             // given here, whatever the window system reports meanwhile.
             if (Fit()) {
-                if (Framed())
+                if (StandsFramed(m_window))
                     MoveInside(m_window, m_window.pos());
                 else
                     Place();
             }
-        } else if (event->type() == QEvent::Move && m_shown && m_window.isVisible() && Framed()) {
+        } else if (event->type() == QEvent::Move && m_shown && m_window.isVisible() && StandsFramed(m_window)) {
             // A window manager can put a window with its title bar above the
             // screen, out of the mouse's reach: it comes back where its title
             // bar can be grabbed. A place the user chose with the title bar on
@@ -307,17 +314,6 @@ private:
             if (child->minimumSize() != minimum)
                 child->setMinimumSize(minimum);
         }
-    }
-    // Shown on the screen with its frame around it: from then on its place is
-    // the one the window system reports. Before, a window manager that is
-    // framing the window reports passing places (its place inside the frame,
-    // a frame of one pixel).
-    bool Framed() const {
-        const QWindow *handle = m_window.windowHandle();
-        if (!handle || !handle->isExposed())
-            return false;
-        const QRect frame = m_window.frameGeometry();
-        return frame.contains(m_window.geometry());
     }
     void Place() {
         switch (m_centre) {

@@ -5,6 +5,7 @@
 
 #include "tests/support/SchemeLook.h"
 #include "tests/support/ScopedQtLanguage.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/Dialogs.h"
 #include "platform/gui/CheckListBox.h"
@@ -13,12 +14,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -28,8 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace platform;
 using namespace testing_support;
@@ -147,20 +155,90 @@ TEST(QtTexts, MessageBoxButtonsComeInTheSystemsLanguage) {
     }
 }
 
+// Handles events until done() holds, or 15 s have gone; whether it held.
+bool HandleEventsUntil(const std::function<bool()> &done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 15000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// What a view's item needs to show its text whole, as the view draws it.
+int ItemNeed(QAbstractItemView &view, const QModelIndex &index) {
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    return view.itemDelegateForIndex(index)->sizeHint(option, index).width();
+}
+
+// The texts a file dialog cuts: its list's headings and rows, its places.
+std::vector<std::string> CutTexts(QFileDialog &dialog) {
+    std::vector<std::string> cut;
+    auto *view = dialog.findChild<QTreeView *>("treeView");
+    auto *places = dialog.findChild<QListView *>("sidebar");
+    if (!view || !places)
+        return {"no list or no places"};
+    const QHeaderView *header = view->header();
+    const QAbstractItemModel *model = view->model();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int width = header->sectionSize(column);
+        total += width;
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        if (column > 0 && header->sectionSizeHint(column) > width)
+            cut.push_back("heading " + Plain(heading));
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, column, view->rootIndex());
+            if (ItemNeed(*view, index) > width)
+                cut.push_back(Plain(heading) + " \"" + Plain(index.data().toString()) + "\"");
+        }
+    }
+    if (total > view->viewport()->width())
+        cut.push_back("the columns run past the list");
+    for (int row = 0; row < places->model()->rowCount(); ++row) {
+        const QModelIndex index = places->model()->index(row, 0);
+        if (ItemNeed(*places, index) > places->viewport()->width())
+            cut.push_back("place \"" + Plain(index.data().toString()) + "\"");
+    }
+    return cut;
+}
+
 TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
+    // Opened on a folder of image sets, whose type the system names with a
+    // phrase in the language ("Lista de reprodução ..."), at the desktop's
+    // usual fonts: every heading, every text of every column and the
+    // places' names ("Computador") whole, within the screen.
     struct Case {
         const char *locale;
         bool save;
+        int points;
         const char *lookIn;
     };
     const Case cases[] = {
-        {"pt_BR", false, "Procurar em:"},
-        {"pt_BR", true, "Procurar em:"},
-        {"en_US", false, "Look in:"},
+        {"pt_BR", false, 9, "Procurar em:"}, {"pt_BR", true, 11, "Procurar em:"}, {"pt_BR", false, 11, "Procurar em:"},
+        {"en_US", false, 9, "Look in:"},     {"en_US", true, 14, "Look in:"},
     };
+    TempDir folder;
+    folder.Write("fotos.mrl", "1|/fotos/praia.jpg\r\n");
+    folder.Write("um conjunto de fundos de tela para o escritório.mrl", "");
+    std::filesystem::create_directory(folder.Path() / "mais conjuntos");
+    const QFont font = QApplication::font();
     const auto dialogs = CreateQtDialogs();
     for (const Case &c : cases) {
         ScopedQtLanguage language(c.locale);
+        QApplication::setFont(QFont("DejaVu Sans", c.points));
+        // Opened for the first time: Qt keeps no sizes from an earlier one.
+        QSettings(QSettings::UserScope, "QtProject").remove("FileDialog");
+        const std::string what =
+            std::string(c.locale) + (c.save ? " save, " : " open, ") + std::to_string(c.points) + " pt";
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -171,27 +249,35 @@ TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
             ASSERT_NE(view, nullptr);
             auto *lookIn = dialog->findChild<QWidget *>("lookInLabel");
             ASSERT_NE(lookIn, nullptr);
-            EXPECT_EQ(Plain(lookIn->property("text").toString()), c.lookIn) << c.locale;
-            QHeaderView *header = view->header();
-            int total = 0;
-            for (int i = 0; i < header->count(); ++i) {
-                if (header->isSectionHidden(i))
-                    continue;
-                if (i > 0) {
-                    EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i))
-                        << c.locale << ": column " << i << " is cut";
-                }
-                total += header->sectionSize(i);
-            }
-            EXPECT_LE(total, view->viewport()->width()) << c.locale << ": the columns do not fit the dialog";
+            EXPECT_EQ(Plain(lookIn->property("text").toString()), c.lookIn) << what;
+            // The folder's contents come in from a thread of Qt's: once all
+            // three entries have their type, the columns are whole.
+            const auto loaded = [&] {
+                const QModelIndex root = view->rootIndex();
+                if (view->model()->rowCount(root) != 3)
+                    return false;
+                for (int row = 0; row < 3; ++row)
+                    if (view->model()->index(row, 2, root).data().toString().isEmpty())
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(HandleEventsUntil([&] { return loaded() && CutTexts(*dialog).empty(); }))
+                << what << (loaded() ? "" : ": the folder never came in");
+            for (const std::string &text : CutTexts(*dialog))
+                ADD_FAILURE() << what << ": cut: " << text;
+            const QRect area = dialog->screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+                << what << ": the dialog runs past the screen, " << dialog->frameGeometry().width() << " wide";
             dialog->reject();
         });
         FileDialogOptions options;
         options.title = "Arquivo";
         options.filter = "Muralto (*.mrl)|*.mrl";
         options.defaultExt = "mrl";
+        options.initialDir = folder.Path().string();
         const auto chosen = c.save ? dialogs->SaveFileName(options) : dialogs->OpenFileName(options);
         EXPECT_FALSE(chosen.has_value());
-        EXPECT_TRUE(seen) << c.locale;
+        EXPECT_TRUE(seen) << what;
     }
+    QApplication::setFont(font);
 }

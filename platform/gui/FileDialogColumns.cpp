@@ -50,6 +50,14 @@ TColumnPlan PlanColumns(const TColumnRoom &room) {
 
 namespace {
 
+// The logical index of the last column shown, from left to right; -1 for none.
+int LastShown(const QHeaderView &header) {
+    for (int visual = header.count() - 1; visual >= 0; --visual)
+        if (!header.isSectionHidden(header.logicalIndex(visual)))
+            return header.logicalIndex(visual);
+    return -1;
+}
+
 class TFileDialogColumns : public QObject {
 public:
     explicit TFileDialogColumns(QFileDialog &dialog) : QObject(&dialog), m_dialog(dialog) {
@@ -88,9 +96,11 @@ private:
         connect(model, &QAbstractItemModel::dataChanged, this, &TFileDialogColumns::Schedule);
         connect(model, &QAbstractItemModel::layoutChanged, this, &TFileDialogColumns::Schedule);
         connect(model, &QAbstractItemModel::modelReset, this, &TFileDialogColumns::Schedule);
-        // A column or the places sized by hand stay as the user left them.
-        connect(m_view->header(), &QHeaderView::sectionResized, this, [this] {
-            if (!m_applying && QGuiApplication::mouseButtons() != Qt::NoButton)
+        // A column or the places sized by hand stay as the user left them
+        // (the last column follows the dialog's size, by hand or not).
+        connect(m_view->header(), &QHeaderView::sectionResized, this, [this](int column) {
+            const bool last = m_view->header()->stretchLastSection() && column == LastShown(*m_view->header());
+            if (!m_applying && !last && QGuiApplication::mouseButtons() != Qt::NoButton)
                 m_byHand = true;
         });
         if (m_splitter)
@@ -164,15 +174,13 @@ private:
         // sight) need: asked of the view as an item view, where it is public.
         const QAbstractItemView &rows = *m_view;
         m_shown.clear();
-        int lastVisual = -1;
+        const int last = header->stretchLastSection() ? LastShown(*header) : -1;
         for (int i = 0; i < header->count(); ++i) {
             if (header->isSectionHidden(i))
                 continue;
             const int need = std::max(header->sectionSizeHint(i), rows.sizeHintForColumn(i));
-            if (header->stretchLastSection() && header->visualIndex(i) > lastVisual) {
-                lastVisual = header->visualIndex(i);
+            if (i == last)
                 room.stretching = static_cast<int>(m_shown.size());
-            }
             m_shown.push_back(i);
             room.columns.push_back({header->sectionSize(i), need});
         }

@@ -1,9 +1,13 @@
 #include "tests/helpers/FitReport.h"
 
+#include "tests/support/FileDialogCuts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSocketNotifier>
@@ -57,7 +61,18 @@ QSize Needed(QWidget &control) {
 } // namespace
 
 void Report(const std::string &name, QWidget &window) {
+    if (auto *dialog = qobject_cast<QFileDialog *>(&window)) {
+        // Qt's thread brings the folder's contents in; the columns follow.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000 &&
+               !(testing_support::FileDialogLoaded(*dialog) && testing_support::FileDialogCuts(*dialog).empty()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
     Line("window " + name + " " + std::to_string(window.winId()));
+    if (auto *dialog = qobject_cast<QFileDialog *>(&window))
+        for (const std::string &cut : testing_support::FileDialogCuts(*dialog))
+            Line("cut " + name + " " + cut);
     for (QWidget *control : window.findChildren<QWidget *>()) {
         if (!control->isVisibleTo(&window) || control->isWindow())
             continue;
@@ -73,9 +88,11 @@ void Report(const std::string &name, QWidget &window) {
 void ReportControl(const std::string &name, QWidget &control) {
     const double ratio = control.devicePixelRatioF();
     const QPoint at = control.mapToGlobal(QPoint(0, 0));
-    Line("control " + name + " " + control.objectName().toStdString() + " " +
-         std::to_string(static_cast<int>(at.x() * ratio)) + " " + std::to_string(static_cast<int>(at.y() * ratio)) +
-         " " + std::to_string(static_cast<int>(control.width() * ratio)) + " " +
+    // Qt's own dialogs leave their buttons unnamed: the kind names them.
+    const QString label = control.objectName().isEmpty() ? control.metaObject()->className() : control.objectName();
+    Line("control " + name + " " + label.toStdString() + " " + std::to_string(static_cast<int>(at.x() * ratio)) + " " +
+         std::to_string(static_cast<int>(at.y() * ratio)) + " " +
+         std::to_string(static_cast<int>(control.width() * ratio)) + " " +
          std::to_string(static_cast<int>(control.height() * ratio)));
 }
 
@@ -114,6 +131,11 @@ std::string WaitLine() {
 }
 
 void RunModal(const std::string &name, const std::function<void()> &open, const QString &click) {
+    RunModal(name, open, [&click](QWidget &window) { return window.findChild<QWidget *>(click); });
+}
+
+void RunModal(const std::string &name, const std::function<void()> &open,
+              const std::function<QWidget *(QWidget &window)> &click) {
     bool reported = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -124,7 +146,7 @@ void RunModal(const std::string &name, const std::function<void()> &open, const 
         poll.stop();
         WaitShown(*window);
         Report(name, *window);
-        if (auto *control = window->findChild<QWidget *>(click))
+        if (QWidget *control = click(*window))
             ReportControl(name, *control);
         Ready(name);
     });

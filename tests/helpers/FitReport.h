@@ -5,6 +5,8 @@
 //
 //   window <name> <X window id>
 //   cut <name> <control> <hint width>x<hint height> <shown width>x<shown height>
+//   cut <name> <what the file dialog cuts>   (Qt's file dialog: headings,
+//                                             column texts, places)
 //   control <name> <control> <x> <y> <width> <height>   (X server pixels)
 //   ready <name>
 //   closed <name>
@@ -21,7 +23,9 @@ class QWidget;
 
 namespace fit_report {
 
-// Prints the window's id and every text of it that its control cuts.
+// Prints the window's id and every text of it that its control cuts. A file
+// dialog is reported once its folder's contents are in and whole (or after
+// 10 s).
 void Report(const std::string &name, QWidget &window);
 // Prints where the control is on the screen, in the X server's pixels.
 void ReportControl(const std::string &name, QWidget &control);
@@ -35,5 +39,8 @@ std::string WaitLine();
 // window is up, reports it and the control named click, where the script
 // clicks to close it.
 void RunModal(const std::string &name, const std::function<void()> &open, const QString &click);
+// The same, with the function that finds the control to click in the window.
+void RunModal(const std::string &name, const std::function<void()> &open,
+              const std::function<QWidget *(QWidget &window)> &click);
 
 } // namespace fit_report

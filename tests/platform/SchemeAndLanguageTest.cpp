@@ -3,6 +3,7 @@
 // shows the keyboard focus, and Qt's own texts (message-box buttons, file
 // dialogs) come in the system's language with the file list's columns whole.
 
+#include "tests/support/FileDialogCuts.h"
 #include "tests/support/SchemeLook.h"
 #include "tests/support/ScopedQtLanguage.h"
 #include "tests/support/TempDir.h"
@@ -16,10 +17,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -167,50 +166,6 @@ bool HandleEventsUntil(const std::function<bool()> &done) {
     return true;
 }
 
-// What a view's item needs to show its text whole, as the view draws it.
-int ItemNeed(QAbstractItemView &view, const QModelIndex &index) {
-    QStyleOptionViewItem option;
-    option.initFrom(&view);
-    option.font = view.font();
-    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    return view.itemDelegateForIndex(index)->sizeHint(option, index).width();
-}
-
-// The texts a file dialog cuts: its list's headings and rows, its places.
-std::vector<std::string> CutTexts(QFileDialog &dialog) {
-    std::vector<std::string> cut;
-    auto *view = dialog.findChild<QTreeView *>("treeView");
-    auto *places = dialog.findChild<QListView *>("sidebar");
-    if (!view || !places)
-        return {"no list or no places"};
-    const QHeaderView *header = view->header();
-    const QAbstractItemModel *model = view->model();
-    int total = 0;
-    for (int column = 0; column < header->count(); ++column) {
-        if (header->isSectionHidden(column))
-            continue;
-        const int width = header->sectionSize(column);
-        total += width;
-        const QString heading = model->headerData(column, Qt::Horizontal).toString();
-        if (column > 0 && header->sectionSizeHint(column) > width)
-            cut.push_back("heading " + Plain(heading));
-        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-            const QModelIndex index = model->index(row, column, view->rootIndex());
-            if (ItemNeed(*view, index) > width)
-                cut.push_back(Plain(heading) + " \"" + Plain(index.data().toString()) + "\"");
-        }
-    }
-    if (total > view->viewport()->width())
-        cut.push_back("the columns run past the list");
-    for (int row = 0; row < places->model()->rowCount(); ++row) {
-        const QModelIndex index = places->model()->index(row, 0);
-        if (ItemNeed(*places, index) > places->viewport()->width())
-            cut.push_back("place \"" + Plain(index.data().toString()) + "\"");
-    }
-    return cut;
-}
-
 TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
     // Opened on a folder of image sets, whose type the system names with a
     // phrase in the language ("Lista de reprodução ..."), at the desktop's
@@ -252,18 +207,10 @@ TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
             EXPECT_EQ(Plain(lookIn->property("text").toString()), c.lookIn) << what;
             // The folder's contents come in from a thread of Qt's: once all
             // three entries have their type, the columns are whole.
-            const auto loaded = [&] {
-                const QModelIndex root = view->rootIndex();
-                if (view->model()->rowCount(root) != 3)
-                    return false;
-                for (int row = 0; row < 3; ++row)
-                    if (view->model()->index(row, 2, root).data().toString().isEmpty())
-                        return false;
-                return true;
-            };
-            EXPECT_TRUE(HandleEventsUntil([&] { return loaded() && CutTexts(*dialog).empty(); }))
+            const auto loaded = [&] { return FileDialogLoaded(*dialog, 3); };
+            EXPECT_TRUE(HandleEventsUntil([&] { return loaded() && FileDialogCuts(*dialog).empty(); }))
                 << what << (loaded() ? "" : ": the folder never came in");
-            for (const std::string &text : CutTexts(*dialog))
+            for (const std::string &text : FileDialogCuts(*dialog))
                 ADD_FAILURE() << what << ": cut: " << text;
             const QRect area = dialog->screen()->availableGeometry();
             EXPECT_TRUE(area.contains(dialog->frameGeometry()))

@@ -8,7 +8,8 @@
 # text its control cuts (in the set dialogs: every column's heading and texts,
 # and the places); the X server says where each window lies, frame included,
 # against the free area the panel leaves, and that the settings dialog and the
-# about box stand in the middle of the screen; the closing control of each
+# about box stand in the middle of the screen, the about box's copyright line
+# in the middle of its panel with room on both sides; the closing control of each
 # dialog is clicked where the X server has it. At 9 points and scale 1 the
 # windows keep their designed sizes.
 #
@@ -158,6 +159,7 @@ drive() {
             fi
             ;;
         cut) fail "text cut: $line" ;;
+        offcentre) fail "text off the middle: $line" ;;
         control) read -r control bx by bw bh <<<"$rest" ;;
         ready)
             if [ "$name" = console ] || [ "$name" = agent ]; then

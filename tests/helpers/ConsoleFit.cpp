@@ -44,6 +44,10 @@ QWidget *CancelButton(QWidget &dialog) {
     return buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
 }
 
+// The about box's copyright line in the middle of its panel, 10 pixels or
+// more from either side.
+void CopyrightCentred(QWidget &box) { fit_report::ReportCentred("about", box, "Copyright", "Panel1", 10); }
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -68,7 +72,7 @@ int main(int argc, char **argv) {
         fit_report::RunModal(
             "settings", [&] { console.ui->CfgSetUp->click(); }, "Btn_Cancel");
         fit_report::RunModal(
-            "about", [&] { console.ui->Ajuda_Sobre->trigger(); }, "OKButton");
+            "about", [&] { console.ui->Ajuda_Sobre->trigger(); }, "OKButton", CopyrightCentred);
         for (int i = 1; i < argc; ++i) {
             console.ui->CheckList->SetItemIndex(console.ui->CheckList->Add(argv[i]));
             fit_report::RunModal(

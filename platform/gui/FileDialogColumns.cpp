@@ -133,6 +133,12 @@ private:
         // land where its not yet framed place says: it grows as it shows or
         // once it stands framed.
         m_growing = plan.grow > 0 && !showing && !StandsFramed(m_dialog);
+        if (m_growing && m_waits < MaxWaits) {
+            // The window system tells of the frame by no event of the dialog's
+            // own every time: asked again shortly, for a few seconds at most.
+            ++m_waits;
+            QTimer::singleShot(WaitStep, this, [this] { Schedule(); });
+        }
         if (plan.grow > 0 && !m_growing) {
             const QPoint place = m_dialog.pos() - QPoint(plan.grow / 2, 0);
             m_dialog.resize(m_dialog.width() + plan.grow, m_dialog.height());
@@ -204,6 +210,9 @@ private:
     bool m_applying = false;
     bool m_growing = false;
     bool m_byHand = false;
+    int m_waits = 0;
+    static constexpr int WaitStep = 50; // milliseconds
+    static constexpr int MaxWaits = 100;
 };
 
 } // namespace

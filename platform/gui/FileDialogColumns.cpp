@@ -41,8 +41,11 @@ TColumnPlan PlanColumns(const TColumnRoom &room) {
     const int namesWanted = std::max(names.width, names.need);
     const int placesGrow = plan.places - room.places;
     plan.grow = std::clamp(namesWanted + others + placesGrow - room.list, 0, std::max(room.room, 0));
+    // Where the room runs short the names take the cut (they are shortened
+    // in their middle), down to a third of the list.
     const int list = room.list + plan.grow - placesGrow;
-    plan.widths.front() = std::clamp(list - others, names.width, namesWanted);
+    const int namesLeast = std::min(names.width, std::max(list / 3, 0));
+    plan.widths.front() = std::clamp(list - others, std::min(namesLeast, namesWanted), namesWanted);
     if (room.stretching == 0)
         plan.widths.front() = namesWanted;
     return plan;

@@ -39,7 +39,7 @@ struct TColumnPlan {
 // The places and the columns after the names get what their texts need,
 // never less than they have; the dialog grows, within its room, until they
 // and the names show whole. Where the room runs short the names' column takes
-// the cut, never below the width it has.
+// the cut, down to a third of the list (the others then run past the list).
 TColumnPlan PlanColumns(const TColumnRoom &room);
 
 // Keeps the columns of dialog whole from its opening on, until the user sizes

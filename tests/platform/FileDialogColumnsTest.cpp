@@ -45,8 +45,10 @@ TEST(PlanColumns, GivesEveryColumnItsTextsAndGrowsTheDialogWithinItsRoom) {
         // The type's phrase needs 150: the dialog grows by what is missing,
         // the date column asks only for its dates.
         {"a long type", Opening(150, 200, 400), {255, 85, 150, 110}, 113, 40},
-        {"a long type, no room", Opening(150, 200, 0), {255, 85, 150, 110}, 113, 0},
-        {"a screen narrower than the dialog", Opening(150, 200, -30), {255, 85, 150, 110}, 113, 0},
+        // Without room the names give theirs, down to a third of the list.
+        {"a long type, no room", Opening(150, 200, 0), {215, 85, 150, 110}, 113, 0},
+        {"a screen narrower than the dialog", Opening(150, 200, -30), {215, 85, 150, 110}, 113, 0},
+        {"a type longer than the list", Opening(400, 200, 0), {186, 85, 400, 110}, 113, 0},
         // Long names: the dialog grows for them too while the room lasts,
         // the name column takes what the room leaves.
         {"long names, room for all", Opening(150, 400, 400), {400, 85, 150, 110}, 113, 185},

@@ -1,19 +1,13 @@
 #include "platform/gui/QtDialogs.h"
 
 #include "platform/gui/Application.h"
-#include "platform/gui/EventTap.h"
+#include "platform/gui/FileDialogColumns.h"
 #include "platform/gui/PlainText.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QHeaderView>
-#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
-#include <QTreeView>
-
-#include <algorithm>
 
 namespace platform {
 
@@ -116,33 +110,5 @@ public:
 } // namespace
 
 std::shared_ptr<DialogProvider> CreateQtDialogs() { return std::make_shared<QtDialogs>(); }
-
-void KeepFileDialogColumnsWhole(QFileDialog &dialog) {
-    // Done when the dialog shows: before, a desktop's own dialog may stand in
-    // for Qt's (then there is no list), and the list has no width yet.
-    TapEvents(&dialog, {QEvent::Show}, [&dialog](QObject *, QEvent *) {
-        auto *view = dialog.findChild<QTreeView *>("treeView");
-        if (!view)
-            return false;
-        if (QLayout *layout = dialog.layout())
-            layout->activate();
-        QHeaderView *header = view->header();
-        int total = 0;
-        for (int i = 0; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
-                continue;
-            if (i > 0 && header->sectionSize(i) < header->sectionSizeHint(i))
-                header->resizeSection(i, header->sectionSizeHint(i));
-            total += header->sectionSize(i);
-        }
-        const int missing = total - view->viewport()->width();
-        if (missing > 0) {
-            const QScreen *screen = dialog.screen();
-            const int room = screen ? screen->availableGeometry().width() - dialog.frameGeometry().width() : missing;
-            dialog.resize(dialog.width() + std::clamp(missing, 0, std::max(room, 0)), dialog.height());
-        }
-        return false;
-    });
-}
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/gui/ScrollPanel.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -15,18 +16,13 @@ TScrollPanel::TScrollPanel(QWidget *parent) : QScrollArea(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-bool TScrollPanel::HeightCut() const {
-    const QWidget *contents = widget();
-    return contents && contents->minimumSizeHint().height() > viewport()->height();
-}
-
 QSize TScrollPanel::Need() const {
     const QWidget *contents = widget();
     if (!contents)
         return QScrollArea::sizeHint();
     const int frame = 2 * frameWidth();
     QSize need = contents->sizeHint().expandedTo(contents->minimumSizeHint()) + QSize(frame, frame);
-    if (m_heightCut)
+    if (m_scrolling)
         need.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return need;
 }
@@ -38,22 +34,30 @@ void TScrollPanel::SetScrolling(bool scrolling) {
     updateGeometry();
 }
 
-QSize TScrollPanel::sizeHint() const { return Need(); }
+void TScrollPanel::RefreshNeed() {
+    if (Need() != m_told)
+        updateGeometry();
+}
+
+QSize TScrollPanel::sizeHint() const {
+    m_told = Need();
+    return m_told;
+}
 
 QSize TScrollPanel::minimumSizeHint() const {
     const QSize need = Need();
+    m_told = need;
     if (!m_scrolling)
         return need;
     return QSize(need.width(), std::min(need.height(), 4 * fontMetrics().height()));
 }
 
-void TScrollPanel::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    const bool cut = HeightCut();
-    if (cut != m_heightCut) {
-        m_heightCut = cut;
-        updateGeometry();
-    }
+bool TScrollPanel::eventFilter(QObject *watched, QEvent *event) {
+    // The contents' layout changed (texts, items, fonts): the room asked for
+    // may have too.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        RefreshNeed();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 } // namespace platform

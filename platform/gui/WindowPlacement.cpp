@@ -4,10 +4,12 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -129,6 +131,13 @@ QSize AvailableClientSize(const QWidget &window) {
                  std::max(0, area.height() - frame.top() - frame.bottom()));
 }
 
+bool StandsFramed(const QWidget &window) {
+    const QWindow *handle = window.windowHandle();
+    if (!handle || !handle->isExposed())
+        return false;
+    return window.frameGeometry().contains(window.geometry());
+}
+
 namespace {
 
 // The window's outer size, frame included.
@@ -223,6 +232,10 @@ protected:
         if (watched != &m_window)
             return false;
         if (event->type() == QEvent::Show) {
+            // The size is final before the window system sees the window: a
+            // window that changes size while the window manager frames it can
+            // be put where its old, not yet framed, place said (the top left
+            // corner of the screen, or its title bar above it).
             Fit();
             if (!m_shown)
                 Place();
@@ -230,13 +243,19 @@ protected:
                 MoveInside(m_window, m_window.pos());
             m_shown = true;
         } else if (event->type() == QEvent::LayoutRequest && m_window.isVisible()) {
-            if (Fit())
-                MoveInside(m_window, m_window.pos());
-        } else if (event->type() == QEvent::Move && m_shown && m_window.isVisible()) {
-            // A window manager can put a window that changed size while it was
-            // being framed with its title bar above the screen, out of the
-            // mouse's reach: it comes back where its title bar can be grabbed.
-            // A place the user chose with the title bar on a screen stays.
+            // Until it stands framed on the screen its place is what it was
+            // given here, whatever the window system reports meanwhile.
+            if (Fit()) {
+                if (StandsFramed(m_window))
+                    MoveInside(m_window, m_window.pos());
+                else
+                    Place();
+            }
+        } else if (event->type() == QEvent::Move && m_shown && m_window.isVisible() && StandsFramed(m_window)) {
+            // A window manager can put a window with its title bar above the
+            // screen, out of the mouse's reach: it comes back where its title
+            // bar can be grabbed. A place the user chose with the title bar on
+            // a screen stays.
             PlaceAsStored(m_window);
         }
         return false;
@@ -245,30 +264,56 @@ protected:
 private:
     // True when the size changed.
     bool Fit() {
-        // Inner controls first: their minimums make their containers' needs.
-        for (auto it = m_minimums.rbegin(); it != m_minimums.rend(); ++it) {
-            const auto &[child, designed] = *it;
-            if (!child)
-                continue;
-            const QSize minimum = designed.expandedTo(Needed(*child));
-            if (child->minimumSize() != minimum)
-                child->setMinimumSize(minimum);
+        // Whether a scroll panel scrolls changes what it asks for: worked out
+        // again until the answer holds (it does by the second round).
+        QSize size;
+        for (int round = 0; round < 3; ++round) {
+            RaiseMinimums();
+            // What the layout needs at least, its scroll panels (in a column)
+            // showing all they hold; a window held smaller than that lets them
+            // take the cut and scroll.
+            const QList<TScrollPanel *> panels = m_window.findChildren<TScrollPanel *>();
+            for (TScrollPanel *panel : panels)
+                panel->RefreshNeed();
+            if (QLayout *layout = m_window.layout())
+                layout->activate();
+            QSize wanted = m_designed.expandedTo(m_window.minimumSizeHint());
+            for (const TScrollPanel *panel : panels)
+                if (panel->Scrolling())
+                    wanted.rheight() += panel->Need().height() - panel->minimumSizeHint().height();
+            size = FitSize(wanted, AvailableClientSize(m_window));
+            bool changed = false;
+            for (TScrollPanel *panel : panels) {
+                const bool scrolling = size.height() < wanted.height();
+                if (panel->Scrolling() != scrolling) {
+                    panel->SetScrolling(scrolling);
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
         }
-        // What the layout needs at least, its scroll panels (in a column)
-        // showing all they hold; a window held smaller than that lets them
-        // take the cut and scroll.
-        const QList<TScrollPanel *> panels = m_window.findChildren<TScrollPanel *>();
-        QSize wanted = m_designed.expandedTo(m_window.minimumSizeHint());
-        for (const TScrollPanel *panel : panels)
-            if (panel->Scrolling())
-                wanted.rheight() += panel->Need().height() - panel->minimumSizeHint().height();
-        const QSize size = FitSize(wanted, AvailableClientSize(m_window));
-        for (TScrollPanel *panel : panels)
-            panel->SetScrolling(size.height() < wanted.height());
         if (size == m_window.minimumSize() && size == m_window.maximumSize() && size == m_window.size())
             return false;
         m_window.setFixedSize(size);
         return true;
+    }
+    // The designed minimum sizes of the controls, raised where their contents
+    // need more; inner controls first, their minimums make their containers'
+    // needs. A layout tells what a change inside it needs only once it has
+    // been laid out again (its inner layouts keep what they last worked
+    // out): each is laid out before it is asked.
+    void RaiseMinimums() {
+        for (auto it = m_minimums.rbegin(); it != m_minimums.rend(); ++it) {
+            const auto &[child, designed] = *it;
+            if (!child)
+                continue;
+            if (QLayout *layout = child->layout())
+                layout->activate();
+            const QSize minimum = designed.expandedTo(Needed(*child));
+            if (child->minimumSize() != minimum)
+                child->setMinimumSize(minimum);
+        }
     }
     void Place() {
         switch (m_centre) {

@@ -45,6 +45,12 @@ std::vector<QRect> AvailableAreas();
 QMargins FrameMargins(const QWidget &window);
 // The largest client size whose window, frame included, fits the free area.
 QSize AvailableClientSize(const QWidget &window);
+// Whether the window stands shown on the screen with its frame around it:
+// from then on its place is the one the window system reports. Before, a
+// window manager that is framing the window reports passing places (its
+// place inside the frame, a frame of one pixel), and a window that changes
+// size then can be put where such a place says.
+bool StandsFramed(const QWidget &window);
 
 // Moves the window so that it stands in the middle of the primary screen's
 // free area (without panels); nothing happens where there is no screen.

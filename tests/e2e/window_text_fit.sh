@@ -3,11 +3,15 @@
 # server of their own with a window manager (openbox) and a panel (trayer)
 # along the bottom, the font chosen in the desktop's Qt settings (qt6ct) at
 # 9, 10 and 11 points, on a 1024 x 768 screen and, scaled twice, on a
-# 1920 x 1080 one. For each case the helpers show the real windows and say
-# which text its control cuts; the X server says where each window lies, frame
-# included, against the free area the panel leaves; the closing control of
-# each dialog is clicked where the X server has it. At 9 points and scale 1
-# the windows keep their designed sizes.
+# 1920 x 1080 one, in Portuguese and in English (each font and each scale
+# meets both). For each case the helpers show the real windows and say which
+# text its control cuts (in the set dialogs: every column's heading and texts,
+# and the places); the X server says where each window lies, frame included,
+# against the free area the panel leaves, and that the settings dialog and the
+# about box stand in the middle of the screen, the about box's copyright line
+# in the middle of its panel with room on both sides; the closing control of each
+# dialog is clicked where the X server has it. At 9 points and scale 1 the
+# windows keep their designed sizes.
 #
 #   window_text_fit.sh <window_fit_console> <window_fit_agent>
 set -u
@@ -91,6 +95,31 @@ frame_of() {
     echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0})) $w $h"
 }
 
+# A window centred on the screen as its program puts it: its client area in
+# the middle of the whole screen, moved only as far as keeps its frame inside
+# the free area; within its frame's borders and title (the window manager may
+# put the frame where the client was asked for) and 3 pixels of rounding. A
+# window about as tall as the free area (the program reckons with a frame of
+# its own guess, a little larger) is only checked across.
+centred() {
+    local x y w h l r t b want_x want_y
+    read -r x y w h < <(xwininfo -id "$2" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
+    read -r l r t b < <(xprop -id "$2" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+    want_x=$(((screen_w - w) / 2))
+    want_y=$(((screen_h - h) / 2))
+    want_x=$((want_x < area_x + l ? area_x + l : want_x))
+    want_y=$((want_y < area_y + t ? area_y + t : want_y))
+    want_x=$((want_x + w + r > area_x + area_w ? area_x + area_w - w - r : want_x))
+    want_y=$((want_y + h + b > area_y + area_h ? area_y + area_h - h - b : want_y))
+    local tall=0
+    [ $((h + 4 * (t + b))) -ge "$area_h" ] && tall=1
+    if [ $((x - want_x)) -gt $((l + 3)) ] || [ $((want_x - x)) -gt $((l + 3)) ] ||
+        { [ "$tall" = 0 ] && { [ $((y - want_y)) -gt $((t + 3)) ] || [ $((want_y - y)) -gt $((t + 3)) ]; }; }; then
+        fail "$1 stands at $x,$y, not in the middle of the screen at $want_x,$want_y"
+    fi
+}
+
 # The designed client sizes at 9 points and scale 1.
 declare -A designed=([settings]="427 564" [about]="420 246" [agentabout]="420 246" [agent]="404 300"
     [mail]="400 330" [preview1]="400 330")
@@ -125,8 +154,12 @@ drive() {
             if [[ "$name" == preview1 ]] && [ "$cw" -ne $((400 * scale)) ]; then
                 fail "the preview of a 1024 x 768 picture is $cw wide, not 400 at scale $scale"
             fi
+            if [ "$name" = settings ] || [ "$name" = about ] || [ "$name" = agentabout ]; then
+                centred "$name" "$id"
+            fi
             ;;
         cut) fail "text cut: $line" ;;
+        offcentre) fail "text off the middle: $line" ;;
         control) read -r control bx by bw bh <<<"$rest" ;;
         ready)
             if [ "$name" = console ] || [ "$name" = agent ]; then
@@ -151,10 +184,14 @@ drive() {
     exec {to}>&- {from}<&-
 }
 
-for case in "9 1 1024x768" "10 1 1024x768" "11 1 1024x768" "9 2 1920x1080" "10 2 1920x1080" "11 2 1920x1080"; do
-    read -r font scale screen <<<"$case"
-    case="$font pt, scale $scale, $screen"
+for case in "9 1 1024x768 pt_BR" "10 1 1024x768 en_US" "11 1 1024x768 pt_BR" "9 2 1920x1080 en_US" \
+    "10 2 1920x1080 pt_BR" "11 2 1920x1080 en_US"; do
+    read -r font scale screen lang <<<"$case"
+    case="$font pt, scale $scale, $screen, $lang"
+    screen_w=${screen%x*}
+    screen_h=${screen#*x}
     start_x "$screen"
+    export LANG="$lang.UTF-8" LC_ALL="$lang.UTF-8"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct QT_SCALE_FACTOR="$scale"
     export MURALTO_DESKTOP=none QT_QPA_PLATFORM=xcb
     mkdir -p "$XDG_CONFIG_HOME/qt6ct"

@@ -50,7 +50,8 @@ int main(int argc, char **argv) {
         fit_report::Ready("agent");
         fit_report::WaitLine();
         fit_report::RunModal(
-            "agentabout", [&] { form.SobreClick(&form); }, "OKButton");
+            "agentabout", [&] { form.SobreClick(&form); }, "OKButton",
+            [](QWidget &box) { fit_report::ReportCentred("agentabout", box, "Copyright", "Panel1", 10); });
         form.SairClick(&form);
         QCoreApplication::exit(0);
     });

@@ -3,8 +3,10 @@
 // shows the keyboard focus, and Qt's own texts (message-box buttons, file
 // dialogs) come in the system's language with the file list's columns whole.
 
+#include "tests/support/FileDialogCuts.h"
 #include "tests/support/SchemeLook.h"
 #include "tests/support/ScopedQtLanguage.h"
+#include "tests/support/TempDir.h"
 
 #include "platform/Dialogs.h"
 #include "platform/gui/CheckListBox.h"
@@ -13,12 +15,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -28,8 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace platform;
 using namespace testing_support;
@@ -187,20 +194,46 @@ TEST(QtTexts, MessageBoxButtonsComeInTheSystemsLanguage) {
     }
 }
 
+// Handles events until done() holds, or 15 s have gone; whether it held.
+bool HandleEventsUntil(const std::function<bool()> &done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 15000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
 TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
+    // Opened on a folder of image sets, whose type the system names with a
+    // phrase in the language ("Lista de reprodução ..."), at the desktop's
+    // usual fonts: every heading, every text of every column and the
+    // places' names ("Computador") whole, within the screen.
     struct Case {
         const char *locale;
         bool save;
+        int points;
         const char *lookIn;
     };
     const Case cases[] = {
-        {"pt_BR", false, "Procurar em:"},
-        {"pt_BR", true, "Procurar em:"},
-        {"en_US", false, "Look in:"},
+        {"pt_BR", false, 9, "Procurar em:"}, {"pt_BR", true, 11, "Procurar em:"}, {"pt_BR", false, 11, "Procurar em:"},
+        {"en_US", false, 9, "Look in:"},     {"en_US", true, 14, "Look in:"},
     };
+    TempDir folder;
+    folder.Write("fotos.mrl", "1|/fotos/praia.jpg\r\n");
+    folder.Write("um conjunto de fundos de tela para o escritório.mrl", "");
+    std::filesystem::create_directory(folder.Path() / "mais conjuntos");
+    const QFont font = QApplication::font();
     const auto dialogs = CreateQtDialogs();
     for (const Case &c : cases) {
         ScopedQtLanguage language(c.locale);
+        QApplication::setFont(QFont("DejaVu Sans", c.points));
+        // Opened for the first time: Qt keeps no sizes from an earlier one.
+        QSettings(QSettings::UserScope, "QtProject").remove("FileDialog");
+        const std::string what =
+            std::string(c.locale) + (c.save ? " save, " : " open, ") + std::to_string(c.points) + " pt";
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -211,27 +244,27 @@ TEST(QtTexts, FileDialogsSpeakTheSystemsLanguageWithTheirColumnsWhole) {
             ASSERT_NE(view, nullptr);
             auto *lookIn = dialog->findChild<QWidget *>("lookInLabel");
             ASSERT_NE(lookIn, nullptr);
-            EXPECT_EQ(Plain(lookIn->property("text").toString()), c.lookIn) << c.locale;
-            QHeaderView *header = view->header();
-            int total = 0;
-            for (int i = 0; i < header->count(); ++i) {
-                if (header->isSectionHidden(i))
-                    continue;
-                if (i > 0) {
-                    EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i))
-                        << c.locale << ": column " << i << " is cut";
-                }
-                total += header->sectionSize(i);
-            }
-            EXPECT_LE(total, view->viewport()->width()) << c.locale << ": the columns do not fit the dialog";
+            EXPECT_EQ(Plain(lookIn->property("text").toString()), c.lookIn) << what;
+            // The folder's contents come in from a thread of Qt's: once all
+            // three entries have their type, the columns are whole.
+            const auto loaded = [&] { return FileDialogLoaded(*dialog, 3); };
+            EXPECT_TRUE(HandleEventsUntil([&] { return loaded() && FileDialogCuts(*dialog).empty(); }))
+                << what << (loaded() ? "" : ": the folder never came in");
+            for (const std::string &text : FileDialogCuts(*dialog))
+                ADD_FAILURE() << what << ": cut: " << text;
+            const QRect area = dialog->screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(dialog->frameGeometry()))
+                << what << ": the dialog runs past the screen, " << dialog->frameGeometry().width() << " wide";
             dialog->reject();
         });
         FileDialogOptions options;
         options.title = "Arquivo";
         options.filter = "Muralto (*.mrl)|*.mrl";
         options.defaultExt = "mrl";
+        options.initialDir = folder.Path().string();
         const auto chosen = c.save ? dialogs->SaveFileName(options) : dialogs->OpenFileName(options);
         EXPECT_FALSE(chosen.has_value());
-        EXPECT_TRUE(seen) << c.locale;
+        EXPECT_TRUE(seen) << what;
     }
+    QApplication::setFont(font);
 }

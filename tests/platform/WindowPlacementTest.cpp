@@ -1,12 +1,20 @@
 #include "platform/gui/WindowPlacement.h"
 
+#include "platform/gui/ScrollPanel.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 using platform::FitSize;
@@ -156,6 +164,82 @@ TEST(KeepFixedSize, AShownWindowMovedWithItsTitleBarOffTheScreenComesBackInside)
     EXPECT_GE(dialog.pos().y(), area.top()) << "the title bar is above the screen";
     EXPECT_GE(dialog.pos().x(), area.left());
     dialog.hide();
+}
+
+std::string Text(QSize size) { return std::to_string(size.width()) + " x " + std::to_string(size.height()); }
+
+// Records every size a window takes from the moment it starts recording.
+class SizesTaken : public QObject {
+public:
+    explicit SizesTaken(QWidget &window) : m_window(window) {}
+    void Start() { m_window.installEventFilter(this); }
+    std::vector<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            sizes.push_back(static_cast<QResizeEvent *>(event)->size());
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+};
+
+// Handles events until the window system shows the window, and then until
+// no event is left.
+void WaitExposed(QWidget &window) {
+    for (int round = 0; round < 2000 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++round)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+}
+
+TEST(KeepFixedSize, AWindowWhoseContentsGrewAfterItWasMadeShowsAtItsFinalSizeAndPlace) {
+    // As a settings dialog is filled between its making and its showing: the
+    // window sizes itself when it shows and changes size no more, since a
+    // window manager framing a window that changes size puts it where the
+    // window's not yet framed place says (the top left corner of the screen).
+    // Contents that a screen cannot hold scroll, their width still whole.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int lines = area.height() / 10;
+    for (const int added : {12, lines}) {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *panel = new platform::TScrollPanel;
+        auto *contents = new QWidget;
+        auto *column = new QVBoxLayout(contents);
+        column->addWidget(new QLabel("Servidor ( SMTP )"));
+        panel->setWidget(contents);
+        layout->addWidget(panel);
+        platform::KeepFixedSize(dialog, QSize(200, 100), platform::TCentre::Screen);
+        for (int i = 0; i < added; ++i)
+            column->addWidget(new QLabel(QString("Baixar imagem padrão quando não localizar imagem na web %1").arg(i)));
+        SizesTaken after(dialog);
+        dialog.show();
+        const QSize shown = dialog.size();
+        after.Start();
+        WaitExposed(dialog);
+        for (const QSize size : after.sizes)
+            EXPECT_EQ(Text(size), Text(shown)) << added << " lines: the window changed size after it showed";
+        EXPECT_EQ(Text(dialog.size()), Text(shown)) << added << " lines";
+        const bool scrolls = added == lines;
+        EXPECT_EQ(panel->verticalScrollBar()->isVisible(), scrolls) << added << " lines";
+        EXPECT_GE(panel->viewport()->width(), contents->minimumSizeHint().width()) << added << " lines: cut across";
+        if (!scrolls) {
+            EXPECT_GE(panel->viewport()->height(), contents->minimumSizeHint().height()) << added << " lines";
+        }
+        EXPECT_LE(dialog.height(), area.height()) << added << " lines";
+        // Centred on the screen (within its free area), give or take the frame.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QMargins frame = platform::FrameMargins(dialog);
+        const int slack = std::max({frame.left(), frame.top(), frame.right(), frame.bottom()}) + 1;
+        if (!scrolls) {
+            EXPECT_LE(std::abs(dialog.geometry().center().y() - screen.center().y()), slack) << added << " lines";
+        }
+        EXPECT_LE(std::abs(dialog.geometry().center().x() - screen.center().x()), slack) << added << " lines";
+        dialog.hide();
+    }
 }
 
 } // namespace

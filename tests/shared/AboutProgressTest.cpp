@@ -142,6 +142,35 @@ TEST_F(AboutBoxTest, LinksOpenWebAndMailAddressesOnly) {
                                                    {"xdg-open", "http://www.muralto.example"}}));
 }
 
+TEST_F(AboutBoxTest, TheCopyrightLineStandsCentredInItsPanelWithMarginsOnBothSides) {
+    // The designed notice, a longer line that widens the box (a larger
+    // desktop font does the same) and a translation of two lines.
+    const char *const notices[] = {
+        nullptr,
+        "Copyright © Quendrix®. Todos os direitos reservados. Nenhuma parte deste programa pode ser copiada.",
+        "Copyright © Quendrix®.\rAll rights reserved in every country of the world.",
+    };
+    for (const char *notice : notices) {
+        auto *box = new TAboutBox;
+        if (notice)
+            box->SetCopyright(notice);
+        box->show();
+        QCoreApplication::processEvents();
+        const QLabel *copyright = box->ui->Copyright;
+        const QRect inner = box->ui->Panel1->contentsRect();
+        const QRect label =
+            copyright->geometry().translated(copyright->parentWidget()->mapTo(box->ui->Panel1, QPoint()));
+        const std::string what = notice ? notice : "the designed notice";
+        EXPECT_GE(label.width(), copyright->sizeHint().width()) << what << ": the line is cut";
+        const int left = label.left() - inner.left();
+        const int right = inner.right() - label.right();
+        EXPECT_LE(std::abs(left - right), 1) << what << ": " << left << " px on the left, " << right << " on the right";
+        EXPECT_GE(std::min(left, right), 10) << what << ": the line touches the panel's border";
+        box->hide();
+        delete box;
+    }
+}
+
 TEST_F(AboutBoxTest, EachOpeningBuildsAFreshBox) {
     auto *first = new TAboutBox;
     first->SetSiteDress("www.old.example");

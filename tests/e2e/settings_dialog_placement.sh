@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The settings dialog's first opening, as a user meets it start after start:
+# an X server of its own with a window manager (openbox) and a panel (trayer)
+# along the bottom, the desktop's font (qt6ct) at 10 and 11 points, where the
+# dialog grows past its designed size. Each start opens the dialog from the
+# keyboard (Alt+C) and, once the X server reports the same place for it a few
+# times in a row, finds it in the middle of the screen (its client area
+# centred, kept inside the free area, give or take its frame's borders and
+# title, where the window manager may put the frame), never in a corner. A dialog that
+# changed size while the window manager framed it landed at the top left in
+# about a third of the starts.
+#
+#   settings_dialog_placement.sh <muralto>
+set -u
+console="$1"
+for tool in Xvfb openbox trayer xdotool xwininfo xprop sqlite3; do
+    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+[ -f /usr/share/qt6ct/colors/darker.conf ] || { echo "qt6ct missing"; exit 77; }
+
+work=$(mktemp -d)
+pid=""
+others=()
+xserver=""
+# Ends the console; one that does not end within 5 s is killed.
+stop() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    pid=""
+}
+trap 'stop; for p in "${others[@]}"; do kill "$p" 2>/dev/null; done; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null;
+    rm -rf "$work"' EXIT
+
+screen_w=1024
+screen_h=768
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xserver=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+openbox >"$work/wm.log" 2>&1 &
+others+=($!)
+for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+trayer --edge bottom --height 24 --SetDockType true --SetPartialStrut true >"$work/panel.log" 2>&1 &
+others+=($!)
+for _ in $(seq 1 100); do
+    read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA 2>/dev/null |
+        sed -n 's/.*= *//p' | tr -d ',' | awk '{print $1, $2, $3, $4}')
+    [ -n "${area_h:-}" ] && [ "$area_h" -lt "$screen_h" ] && break
+    sleep 0.1
+done
+[ -n "${area_h:-}" ] && [ "$area_h" -lt "$screen_h" ] || { echo "the panel took no room"; exit 1; }
+
+# The program writes beside itself: a copy in a program folder of its own.
+mkdir -p "$work/program"
+cp "$console" "$work/program/muralto"
+cp "$(dirname "$console")/muralto.xml" "$(dirname "$console")/banner.gif" "$work/program/" 2>/dev/null
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct LANG=pt_BR.UTF-8
+export MURALTO_DESKTOP=none QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/qt6ct"
+source "$(dirname "$0")/registry_store.sh"
+
+# The client area (x y width height) of a window and its frame's extents
+# (left right top bottom), as the X server has them.
+client_of() {
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
+        /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
+}
+extents_of() {
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ','
+}
+
+# Waits up to 15 s for a shown window whose name matches and that is not
+# the console's own; sets wid.
+wait_window() {
+    wid=""
+    for _ in $(seq 1 150); do
+        wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-none}" | head -1)
+        [ -n "$wid" ] && return 0
+        kill -0 "$pid" 2>/dev/null || { echo "the console exited early"; cat "$work/log"; return 1; }
+        sleep 0.1
+    done
+    echo "no window named $1 within 15 s"; cat "$work/log"; return 1
+}
+
+# The window's client area once the X server reports it framed at the same
+# place five times in a row (the window manager and the program are done
+# placing it), at most 15 s.
+settled_client() {
+    local last="" now same=0
+    for _ in $(seq 1 150); do
+        now="$(client_of "$1") $(extents_of "$1")"
+        if [ "$now" = "$last" ] && [ -n "$(extents_of "$1")" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 5 ] && break
+        else
+            same=0
+        fi
+        last=$now
+        sleep 0.1
+    done
+    echo "$now"
+}
+
+failed=0
+for font in 11 11 11 11 11 11 11 11 10 10 10 10; do
+    printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n\n[Fonts]\nfixed="DejaVu Sans Mono,%s,-1,5,50,0,0,0,0,0"\ngeneral="DejaVu Sans,%s,-1,5,50,0,0,0,0,0"\n' \
+        "$font" "$font" >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
+    rm -rf "$XDG_CONFIG_HOME/muralto"
+    new_store "$XDG_CONFIG_HOME/muralto/registry.db" || exit 1
+    "$work/program/muralto" >"$work/log" 2>&1 &
+    pid=$!
+    wait_window '^Muralto' || exit 1
+    main=$wid
+    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main" 2>/dev/null
+    xdotool key --delay 100 alt+c
+    if ! wait_window '^Configura' "$main"; then
+        failed=1
+        stop
+        continue
+    fi
+    read -r x y w h l r t b <<<"$(settled_client "$wid")"
+    # Centred on the whole screen, kept inside the free area, frame included.
+    want_x=$(((screen_w - w) / 2))
+    want_y=$(((screen_h - h) / 2))
+    want_x=$((want_x < area_x + l ? area_x + l : want_x))
+    want_y=$((want_y < area_y + t ? area_y + t : want_y))
+    want_x=$((want_x + w + r > area_x + area_w ? area_x + area_w - w - r : want_x))
+    want_y=$((want_y + h + b > area_y + area_h ? area_y + area_h - h - b : want_y))
+    echo "$font pt: the settings dialog ($w x $h) stands at $x,$y; its middle place is $want_x,$want_y"
+    if [ $((x - want_x)) -gt $((l + 2)) ] || [ $((want_x - x)) -gt $((l + 2)) ] ||
+        [ $((y - want_y)) -gt $((t + 2)) ] || [ $((want_y - y)) -gt $((t + 2)) ]; then
+        echo "FAIL: at $font pt the settings dialog is not in the middle of the screen"
+        failed=1
+    fi
+    xdotool key --window "$wid" Escape 2>/dev/null
+    stop
+done
+exit "$failed"

@@ -8,51 +8,22 @@
 set -u
 program="$1"
 ping="$2"
-for tool in Xvfb trayer xdotool xwininfo sqlite3; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb trayer xdotool xwininfo sqlite3
 work=$(mktemp -d)
-pid="" xpid="" tpid="" wpid=""
+pid="" tpid="" wpid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$tpid" ] && kill "$tpid" 2>/dev/null;
-      [ -n "$wpid" ] && kill "$wpid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+      [ -n "$wpid" ] && kill "$wpid" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
 
 # An X server of this test's own: a notification area on a shared one would
 # take the icons of other tests' programs.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no X server"; exit 77; }
-export DISPLAY=":$(head -1 "$work/display")"
+own_x_server 800x600 || exit 77
 
-fail() { echo "$1"; cat "$work/log"; exit 1; }
-# Waits up to $1 tenths of a second for the command to succeed.
-within() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "agent exited early"
-        sleep 0.1
-    done
-    return 1
-}
+logs=("agent's output:$work/log")
+ended_early="agent exited early"
 main_window() { xdotool search --onlyvisible --name '^Trayvo ' 2>/dev/null | head -1; }
 window_shown() { [ -n "$(main_window)" ]; }
 window_away() { [ -z "$(main_window)" ]; }
-# The agent's icon window inside the notification area (trayer puts each
-# icon into a frame window of its own).
-docked_icon() {
-    local panel frame icon
-    panel=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
-    [ -n "$panel" ] || return 1
-    for frame in $(xwininfo -children -id "$panel" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        icon=$(xwininfo -children -id "$frame" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*("Trayvo".*/\1/p' | head -1)
-        [ -n "$icon" ] && { echo "$icon"; return 0; }
-    done
-    return 1
-}
-icon_docked() { [ -n "$(docked_icon)" ]; }
 start_tray() { trayer --SetDockType false >/dev/null 2>&1 & tpid=$!; }
 # A key typed into the focused main window.
 type_into_window() {

@@ -7,50 +7,22 @@
 # names it, at its position in the list.
 set -u
 program="$1"
-for tool in Xvfb openbox trayer xdotool xwininfo sqlite3; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox trayer xdotool xwininfo sqlite3
 work=$(mktemp -d)
-pid="" xpid="" tpid="" opid=""
+pid="" tpid="" opid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$tpid" ] && kill "$tpid" 2>/dev/null;
-      [ -n "$opid" ] && kill "$opid" 2>/dev/null; [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+      [ -n "$opid" ] && kill "$opid" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no X server"; exit 77; }
-export DISPLAY=":$(head -1 "$work/display")"
+own_x_server 1024x768 || exit 77
 openbox >/dev/null 2>&1 &
 opid=$!
 trayer --SetDockType false >/dev/null 2>&1 &
 tpid=$!
 
-fail() { echo "$1"; cat "$work/log"; exit 1; }
-# Waits up to $1 tenths of a second for the command to succeed.
-within() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "agent exited early"
-        sleep 0.1
-    done
-    return 1
-}
+logs=("agent's output:$work/log")
+ended_early="agent exited early"
 window_shown() { [ -n "$(xdotool search --onlyvisible --name '^Trayvo ' 2>/dev/null | head -1)" ]; }
-# The agent's icon window inside the notification area.
-docked_icon() {
-    local panel frame icon
-    panel=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
-    [ -n "$panel" ] || return 1
-    for frame in $(xwininfo -children -id "$panel" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        icon=$(xwininfo -children -id "$frame" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*("Trayvo".*/\1/p' | head -1)
-        [ -n "$icon" ] && { echo "$icon"; return 0; }
-    done
-    return 1
-}
-icon_docked() { [ -n "$(docked_icon)" ]; }
 # The agent's windows shown on the screen: the main window and each menu open.
 shown_windows() { xwininfo -root -children 2>/dev/null | grep -c '("Trayvo" "Trayvo")'; }
 more_windows_than() { [ "$(shown_windows)" -gt "$1" ]; }

@@ -13,27 +13,12 @@ set -u
 console="$1"
 window_colour="$2"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
-for tool in xdotool sqlite3; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools xdotool sqlite3
 [ -f /usr/share/qt6ct/colors/darker.conf ] || { echo "qt6ct missing"; exit 77; }
 work=$(mktemp -d)
 pid=""
-wm=""
-# Ends the console; one that does not end within 5 s (a box left open) is killed.
-stop() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null
-        for _ in $(seq 1 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    fi
-    pid=""
-}
-trap 'stop; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_program; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/program" "$XDG_CONFIG_HOME/qt6ct"
 cp "$console" "$work/program/muralto"
@@ -121,7 +106,7 @@ for scheme in light darker; do
     else
         failed=1
     fi
-    stop
+    stop_program
 done
 
 # Qt's own texts in the system's language: the exit warning of a console with
@@ -135,7 +120,7 @@ for case in "pt_BR.UTF-8 alt+s" "en_US.UTF-8 alt+y"; do
     wait_window '^Muralto$' || exit 1
     # Arquivos > Sair (its last item).
     key "$wid" alt+a Up Return
-    wait_window '^Aviso$' || { failed=1; stop; continue; }
+    wait_window '^Aviso$' || { failed=1; stop_program; continue; }
     box=$wid
     if [ "$answer" = alt+y ]; then
         # The Portuguese shortcut does not answer an English box.
@@ -148,6 +133,6 @@ for case in "pt_BR.UTF-8 alt+s" "en_US.UTF-8 alt+y"; do
     else
         echo "$lang: $answer did not answer the exit warning: its buttons are not in the system's language"; failed=1
     fi
-    stop
+    stop_program
 done
 exit "$failed"

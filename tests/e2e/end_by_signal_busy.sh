@@ -19,9 +19,8 @@ console="$1"
 agent="$2"
 source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
-for tool in xdotool sqlite3; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools xdotool sqlite3
 [ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
 ip -4 -o addr show scope global 2>/dev/null | grep -q inet || { echo "no network interface is up"; exit 77; }
 python=/usr/bin/python3
@@ -35,25 +34,9 @@ store="$XDG_CONFIG_HOME/muralto/registry.db"
 source "$(dirname "$0")/registry_store.sh"
 bound=20
 
-fail() {
-    echo "$1"
-    echo "--- program's output:"; cat "$work/log" 2>/dev/null
-    exit 1
-}
-within() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+logs=("program's output:$work/log")
 stored() { sqlite3 "$store" "SELECT hex(data) FROM reg_value WHERE name = '$1'"; }
-windows_of() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
-has_window() { [ -n "$(windows_of "$1" | head -1)" ]; }
 more_windows_than() { [ "$(windows_of '' | wc -l)" -gt "$1" ]; }
-running() { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; }
 free_port() { "$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # The site: the settings file and a picture address that accepts the

@@ -14,15 +14,14 @@ console="$1"
 agent="$2"
 source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
-for tool in xdotool xprop sqlite3 openbox; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools xdotool xprop sqlite3 openbox
 [ -x "$console" ] && [ -x "$agent" ] || { echo "a program is not built"; exit 77; }
 ip -4 -o addr show scope global 2>/dev/null | grep -q inet || { echo "no network interface is up"; exit 77; }
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 work=$(mktemp -d)
-pid="" site="" wm=""
+pid="" site=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; for p in $site $wm; do kill "$p" 2>/dev/null; done;
       rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
@@ -31,24 +30,7 @@ source "$(dirname "$0")/registry_store.sh"
 # Seconds the console may take to end once asked: a few, on a loaded machine.
 bound=8
 
-fail() {
-    echo "$1"
-    echo "--- console's output:"; cat "$work/log" 2>/dev/null
-    echo "--- site's log:"; cat "$work/site.log" 2>/dev/null
-    exit 1
-}
-within() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-running() { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; }
-windows_of() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
-has_window() { [ -n "$(windows_of "$1" | head -1)" ]; }
+logs=("console's output:$work/log" "site's log:$work/site.log")
 downloads() { grep -c 'GET /pics/slow.jpg' "$work/site.log" 2>/dev/null; }
 more_downloads_than() { [ "$(downloads)" -gt "$1" ]; }
 key() {
@@ -73,10 +55,7 @@ ends_without_a_box() {
     pid=""
 }
 
-openbox >"$work/wm.log" 2>&1 &
-wm=$!
-within 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "the window manager did not start"
+start_window_manager || fail "the window manager did not start"
 
 # The site: the settings file, and a picture that trickles for many minutes.
 port=$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -15,9 +15,8 @@ agent="$2"
 manager="$3"
 source "$(dirname "$0")/own_x_server.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X server"; exit 77; }
-for tool in xdotool xwininfo sqlite3 trayer; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools xdotool xwininfo sqlite3 trayer
 [ -x "$console" ] && [ -x "$agent" ] && [ -x "$manager" ] || { echo "a program is not built"; exit 77; }
 work=$(mktemp -d)
 pid="" smpid="" tpid=""
@@ -34,32 +33,14 @@ printf '1|/tmp/a.jpg\r\n' >"$work/a.mrl"
 # may be slow, a program that waits for an answer never ends.
 bound=20
 
-fail() {
-    echo "$1"
-    echo "--- program:"; cat "$work/log" 2>/dev/null
-    echo "--- session manager:"; cat "$work/sm.log" 2>/dev/null
-    exit 1
-}
+logs=("program:$work/log" "session manager:$work/sm.log")
 seed() {
     rm -rf "$XDG_CONFIG_HOME"
     new_store "$store" "cfg_Activate|4|X'01000000'" "cfg_FileInUse|1|CAST('$work/a.mrl' AS BLOB)" \
         "cfg_Action|4|X'04000000'"
 }
 stored() { sqlite3 "$store" "SELECT hex(data) FROM reg_value WHERE name = '$1'"; }
-windows_of() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
-has_window() { [ -n "$(windows_of "$1" | head -1)" ]; }
 more_windows_than() { [ "$(windows_of '' | wc -l)" -gt "$1" ]; }
-# Waits up to $1 tenths of a second for the command to succeed.
-within() {
-    local tenths=$1
-    shift
-    for _ in $(seq 1 "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-running() { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; }
 gone() { ! running; }
 
 # A session manager of its own for each run; the program registers with it.
@@ -137,19 +118,6 @@ seed
 MURALTO_DESKTOP=none "$work/Trayvo" >"$work/log" 2>&1 &
 pid=$!
 within 600 has_window '^Trayvo ' || fail "Trayvo: no window within 60 s"
-# The agent's icon window inside the notification area (trayer puts each
-# icon into a frame window of its own).
-docked_icon() {
-    local panel frame icon
-    panel=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
-    [ -n "$panel" ] || return 1
-    for frame in $(xwininfo -children -id "$panel" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        icon=$(xwininfo -children -id "$frame" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*("Trayvo".*/\1/p' | head -1)
-        [ -n "$icon" ] && { echo "$icon"; return 0; }
-    done
-    return 1
-}
-icon_docked() { [ -n "$(docked_icon)" ]; }
 within 100 icon_docked || fail "no icon in the notification area within 10 s"
 open_about_box
 before=$(windows_of '' | wc -l)

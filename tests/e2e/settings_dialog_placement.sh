@@ -13,55 +13,23 @@
 #   settings_dialog_placement.sh <muralto>
 set -u
 console="$1"
-for tool in Xvfb openbox trayer xdotool xwininfo xprop sqlite3; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox trayer xdotool xwininfo xprop sqlite3
 [ -f /usr/share/qt6ct/colors/darker.conf ] || { echo "qt6ct missing"; exit 77; }
 
 work=$(mktemp -d)
 pid=""
 others=()
-xserver=""
-# Ends the console; one that does not end within 5 s is killed.
-stop() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null
-        for _ in $(seq 1 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    fi
-    pid=""
-}
-trap 'stop; for p in "${others[@]}"; do kill "$p" 2>/dev/null; done; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null;
+trap 'stop_program; for p in "${others[@]}"; do kill "$p" 2>/dev/null; done; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null;
     rm -rf "$work"' EXIT
 
 screen_w=1024
 screen_h=768
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xserver=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-openbox >"$work/wm.log" 2>&1 &
-others+=($!)
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-trayer --edge bottom --height 24 --SetDockType true --SetPartialStrut true >"$work/panel.log" 2>&1 &
-others+=($!)
-for _ in $(seq 1 100); do
-    read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA 2>/dev/null |
-        sed -n 's/.*= *//p' | tr -d ',' | awk '{print $1, $2, $3, $4}')
-    [ -n "${area_h:-}" ] && [ "$area_h" -lt "$screen_h" ] && break
-    sleep 0.1
-done
+own_x_server ${screen_w}x${screen_h} || exit 1
+start_window_manager
+others+=("$wm")
+start_panel "$screen_h"
+others+=("$panel")
 [ -n "${area_h:-}" ] && [ "$area_h" -lt "$screen_h" ] || { echo "the panel took no room"; exit 1; }
 
 # The program writes beside itself: a copy in a program folder of its own.
@@ -129,7 +97,7 @@ for font in 11 11 11 11 11 11 11 11 10 10 10 10; do
     xdotool key --delay 100 alt+c
     if ! wait_window '^Configura' "$main"; then
         failed=1
-        stop
+        stop_program
         continue
     fi
     read -r x y w h l r t b <<<"$(settled_client "$wid")"
@@ -147,6 +115,6 @@ for font in 11 11 11 11 11 11 11 11 10 10 10 10; do
         failed=1
     fi
     xdotool key --window "$wid" Escape 2>/dev/null
-    stop
+    stop_program
 done
 exit "$failed"

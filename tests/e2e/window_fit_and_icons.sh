@@ -8,44 +8,16 @@
 set -u
 console="$1"
 agent="$2"
-command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
-for tool in xdotool xwininfo xprop sqlite3 openbox; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb xdotool xwininfo xprop sqlite3 openbox
 work=$(mktemp -d)
 pid=""
-xserver=""
-wm=""
-stop() {
-    if [ -n "$pid" ]; then
-        kill "$pid" 2>/dev/null
-        for _ in $(seq 1 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    fi
-    pid=""
-}
-trap 'stop; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_program; [ -n "$wm" ] && kill "$wm" 2>/dev/null; [ -n "$xserver" ] && kill "$xserver" 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 
 # The X server, on the first free display it finds.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xserver=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
-openbox >"$work/wm.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+own_x_server 1024x768 || exit 1
+start_window_manager
 
 # The programs write beside themselves: copies in a program folder of their own.
 cp "$console" "$work/muralto"
@@ -133,7 +105,7 @@ if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -
     echo "the console's window is not inside the screen"; failed=1
 fi
 if has_icon "$wid"; then echo "console window has _NET_WM_ICON"; else echo "no _NET_WM_ICON on the console's window"; failed=1; fi
-stop
+stop_program
 
 # A stored size.
 sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
@@ -147,7 +119,7 @@ for _ in $(seq 1 150); do
 done
 echo "with 760 x 540 stored: $w x $h"
 [ "$w" -eq 760 ] && [ "$h" -eq 540 ] || { echo "the stored size was not applied as stored"; failed=1; }
-stop
+stop_program
 
 # A place stored off the screen: inside the screen, the title bar on it.
 store_int App_Left 1500
@@ -159,7 +131,7 @@ if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt 1024 ] || [ $((y + h)) -
     echo "a place stored off the screen was not moved inside it"; failed=1
 fi
 [ "$cw" -eq 760 ] && [ "$ch" -eq 540 ] || { echo "the stored size changed with the place"; failed=1; }
-stop
+stop_program
 
 # Closed while maximised: the normal size is stored, with the maximised state.
 store_int App_Left 100
@@ -169,7 +141,7 @@ read -r x y _ _ _ _ t <<<"$(settled_geometry "$wid")"
 # A double click on the title bar maximises, as the user does it.
 xdotool mousemove --sync $((x + 300)) $((y + t / 2)) click --repeat 2 --delay 80 1
 wait_width -gt 900 || { echo "the console's window did not maximise ($cw wide)"; failed=1; }
-stop
+stop_program
 echo "closed maximised: stored $(stored_int App_Width) x $(stored_int App_Height) at $(stored_int App_Left),$(stored_int App_Top), state $(stored_int App_WindowState)"
 [ "$(stored_int App_Width)" = 760 ] && [ "$(stored_int App_Height)" = 540 ] ||
     { echo "closed maximised, the console did not store its normal size"; failed=1; }
@@ -183,7 +155,7 @@ wait_width -lt 900 || { echo "the window did not come back from maximised"; fail
 read -r x y w h cw ch _ <<<"$(geometry "$wid")"
 echo "back from maximised: at $x,$y, $w x $h, client $cw x $ch"
 [ "$cw" -eq 760 ] && [ "$ch" -eq 540 ] || { echo "back from maximised the window is not its stored size"; failed=1; }
-stop
+stop_program
 
 # The agent, switched on with the on-connect schedule.
 sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
@@ -191,5 +163,5 @@ sqlite3 "$XDG_CONFIG_HOME/muralto/registry.db" \
      INSERT OR REPLACE INTO reg_value VALUES('$MURALTO_KEY','cfg_Action',4,X'04000000');" || exit 1
 start 'Trayvo ' "$work/Trayvo"
 if has_icon "$wid"; then echo "agent window has _NET_WM_ICON"; else echo "no _NET_WM_ICON on the agent's window"; failed=1; fi
-stop
+stop_program
 exit "$failed"

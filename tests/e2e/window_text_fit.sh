@@ -17,9 +17,8 @@
 set -u
 console_fit="$1"
 agent_fit="$2"
-for tool in Xvfb openbox trayer xdotool xwininfo xprop python3 cjpeg; do
-    command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb openbox trayer xdotool xwininfo xprop python3 cjpeg
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so ] ||
     ls /usr/lib/*/qt6/plugins/platformthemes/libqt6ct.so >/dev/null 2>&1 || { echo "qt6ct missing"; exit 77; }
 
@@ -27,7 +26,6 @@ work=$(mktemp -d)
 # The preview lower-cases the picture's path: a folder without capitals.
 pictures="/tmp/window-text-fit-$$"
 mkdir -p "$pictures"
-xserver=""
 others=()
 stop_x() {
     for p in "${others[@]}"; do kill "$p" 2>/dev/null; done
@@ -59,31 +57,13 @@ fail() {
 # Starts the X server, the window manager and the panel; sets DISPLAY and
 # the free area (area_x area_y area_w area_h) once the panel has its room.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xserver=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-    export DISPLAY=":$(head -1 "$work/display")"
-    : >"$work/display"
-    openbox >"$work/wm.log" 2>&1 &
-    others+=($!)
-    for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-    trayer --edge bottom --height 24 --SetDockType true --SetPartialStrut true >"$work/panel.log" 2>&1 &
-    others+=($!)
-    local screen_h=${1#*x}
-    for _ in $(seq 1 100); do
-        read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA 2>/dev/null |
-            sed -n 's/.*= *//p' | tr -d ',' | awk '{print $1, $2, $3, $4}')
-        [ -n "${area_h:-}" ] && [ "$area_h" -lt "$screen_h" ] && return 0
-        sleep 0.1
-    done
-    echo "the panel took no room"; cat "$work/panel.log"; exit 1
+    own_x_server "$1" || exit 1
+    start_window_manager
+    others+=("$wm")
+    start_panel "${1#*x}"
+    local took_room=$?
+    others+=("$panel")
+    [ "$took_room" -eq 0 ] || { echo "the panel took no room"; cat "$work/panel.log"; exit 1; }
 }
 
 # The frame of a window as the X server has it: x y width height.

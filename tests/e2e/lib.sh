@@ -1,0 +1,121 @@
+# Sourced by the end-to-end scripts: what they share around the program they
+# test. A script sets $work (its own temporary folder) and $pid (the program
+# under test, empty while none runs) before it calls these.
+
+# need_tools TOOL...: skips the test when a tool it uses is not installed.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+    done
+}
+
+# fail MESSAGE: ends the test as failed, with MESSAGE and the output of the
+# programs, each "label:file" in $logs.
+logs=()
+fail() {
+    local entry
+    echo "$1"
+    for entry in "${logs[@]}"; do
+        echo "--- ${entry%%:*}:"
+        cat "${entry#*:}" 2>/dev/null
+    done
+    exit 1
+}
+
+# within TENTHS COMMAND...: waits up to TENTHS tenths of a second for the
+# command to succeed. Where $ended_early holds a message, the program ($pid)
+# ending meanwhile fails the test with it.
+ended_early=""
+within() {
+    local tenths=$1
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        "$@" && return 0
+        [ -z "$ended_early" ] || kill -0 "$pid" 2>/dev/null || fail "$ended_early"
+        sleep 0.1
+    done
+    return 1
+}
+
+# Whether the program ($pid) still runs: a process that has ended but is not
+# yet waited for does not.
+running() { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; }
+# The program's shown windows whose names match $1.
+windows_of() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
+has_window() { [ -n "$(windows_of "$1" | head -1)" ]; }
+
+# stop_program: ends the program ($pid); one that does not end within 5 s (a
+# box left open) is killed.
+stop_program() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    pid=""
+}
+
+# own_x_server WIDTHxHEIGHT: starts an X server of the test's own (Xvfb, on the
+# first free display), sets $xserver and DISPLAY. Says so and returns 1 when
+# none starts.
+xserver=""
+own_x_server() {
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1"x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
+    xserver=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
+    export DISPLAY=":$(head -1 "$work/display")"
+}
+
+# start_window_manager: starts openbox, sets $wm and waits up to 10 s for it to
+# take the screen; returns 1 when it did not.
+wm=""
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_window_manager() {
+    openbox >"$work/wm.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 100); do
+        wm_ready && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# start_panel SCREEN_HEIGHT: starts a notification area along the bottom
+# (trayer) that keeps its room, sets $panel and the free area (area_x area_y
+# area_w area_h) once the panel has its room; returns 1 when it took none.
+panel=""
+start_panel() {
+    trayer --edge bottom --height 24 --SetDockType true --SetPartialStrut true >"$work/panel.log" 2>&1 &
+    panel=$!
+    for _ in $(seq 1 100); do
+        read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA 2>/dev/null |
+            sed -n 's/.*= *//p' | tr -d ',' | awk '{print $1, $2, $3, $4}')
+        [ -n "${area_h:-}" ] && [ "$area_h" -lt "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The agent's icon window inside the notification area (trayer puts each icon
+# into a frame window of its own).
+docked_icon() {
+    local panel frame icon
+    panel=$(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p' | head -1)
+    [ -n "$panel" ] || return 1
+    for frame in $(xwininfo -children -id "$panel" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        icon=$(xwininfo -children -id "$frame" 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*("Trayvo".*/\1/p' | head -1)
+        [ -n "$icon" ] && { echo "$icon"; return 0; }
+    done
+    return 1
+}
+icon_docked() { [ -n "$(docked_icon)" ]; }

@@ -1,8 +1,8 @@
 #include "tests/agent/AgentNetworkFixture.h"
 
 #include "platform/gui/Application.h"
-
-#include <QTimer>
+#include "tests/support/OnceWhen.h"
+#include "tests/support/RunLoopUntilEnded.h"
 
 #include <filesystem>
 #include <functional>
@@ -56,26 +56,18 @@ TEST_F(AgentEndDuringTransfer, SairFromTheTrayMenuEndsTheAgentWithoutABox) {
         QAction *sair = TraySair(form);
         ASSERT_NE(sair, nullptr);
 
-        bool ended = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ended || form.State != k.state || m_site.CountOf(k.slowPath) == 0)
-                return;
-            ended = true;
-            m_dialogs->beeps = 0;
-            sair->trigger();
-        });
-        poll.start();
-        QTimer safetyNet;
-        safetyNet.setSingleShot(true);
-        QObject::connect(&safetyNet, &QTimer::timeout, [] { Application()->Terminate(); });
-        safetyNet.start(60000);
-        Application()->Run();
-        poll.stop();
+        testing_support::OnceWhen duringTransfer(
+            5, [&] { return form.State == k.state && m_site.CountOf(k.slowPath) > 0; },
+            [&] {
+                m_dialogs->beeps = 0;
+                sair->trigger();
+            });
+        duringTransfer.Start();
+        const bool loopEnded = testing_support::RunLoopUntilEnded(60000);
+        duringTransfer.Stop();
 
-        EXPECT_TRUE(ended) << k.what;
-        EXPECT_TRUE(safetyNet.isActive()) << k.what << ": the agent's loop did not end";
+        EXPECT_TRUE(duringTransfer.Ran()) << k.what;
+        EXPECT_TRUE(loopEnded) << k.what << ": the agent's loop did not end";
         EXPECT_TRUE(m_dialogs->boxes.empty())
             << k.what << ": " << (m_dialogs->boxes.empty() ? "" : m_dialogs->boxes.front().text);
         EXPECT_EQ(m_dialogs->beeps, 0) << k.what << ": beeps after Sair";

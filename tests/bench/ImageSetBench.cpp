@@ -46,6 +46,7 @@
 #include "platform/gui/CheckListBox.h"
 #include "platform/registry/Registry.h"
 #include "shared/WallpaperApply.h"
+#include "tests/bench/GapMeter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -138,36 +139,6 @@ std::string WriteSet(const std::string &path, int n, long line, bool all) {
     }
     return path;
 }
-
-// The longest gap between two ticks of a 5 ms timer of the main thread.
-class GapMeter {
-public:
-    GapMeter() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    void Tick() {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    qint64 Longest() {
-        Tick();
-        return m_longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // A key typed into the window as the user types it: it reaches the window's
 // focus widget. Returns how long the window took to handle it and to paint.

@@ -35,6 +35,7 @@
 #include "platform/gui/Application.h"
 #include "platform/registry/RegistryStore.h"
 #include "shared/WinRegistry.h"
+#include "tests/bench/GapMeter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -163,37 +164,6 @@ public:
     std::optional<std::string> OpenFileName(const FileDialogOptions &) override { return std::nullopt; }
     std::optional<std::string> SaveFileName(const FileDialogOptions &) override { return std::nullopt; }
     void Beep() override {}
-};
-
-// The longest time the window's events waited, from a timer every 5 ms.
-class GapMeter {
-public:
-    GapMeter() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
-        m_timer.start();
-    }
-    qint64 Longest() {
-        Tick();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void Tick() {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
 };
 
 void RunEventsFor(int ms) {

@@ -1,6 +1,5 @@
 #include "tests/console/WallpaperFixture.h"
-
-#include <QTimer>
+#include "tests/support/OnceWhen.h"
 
 #include <functional>
 
@@ -69,20 +68,14 @@ TEST_F(AppliedEntry, TheStoreNamesTheAppliedEntryWhereverEditingPutIt) {
         c.UpdateWinRegistry();
         FillList(c);
         m_site.ClearRequests();
-        bool edited = false;
-        QTimer poll;
-        poll.setInterval(2);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (edited || c.State != stJobRunning || m_site.CountOf("/pics/slow.jpg") == 0)
-                return;
-            edited = true;
-            Guarded(&c, [&] { k.edit(c); });
-        });
-        poll.start();
+        OnceWhen duringDownload(
+            2, [&] { return c.State == stJobRunning && m_site.CountOf("/pics/slow.jpg") > 0; },
+            [&] { Guarded(&c, [&] { k.edit(c); }); });
+        duringDownload.Start();
         c.ui->ImageApplly->trigger();
-        poll.stop();
+        duringDownload.Stop();
 
-        ASSERT_TRUE(edited) << k.what;
+        ASSERT_TRUE(duringDownload.Ran()) << k.what;
         EXPECT_TRUE(m_dialogs->boxes.empty()) << k.what;
         EXPECT_EQ(CompareWithBitmap(ReadPnm(PictureFixture("photo.jpg.ppm")), WallpaperFileBitmap()), "") << k.what;
         EXPECT_EQ(c.Cfg.CurrentIMG, url) << k.what;
@@ -106,21 +99,17 @@ TEST_F(AppliedEntry, AnotherSetOpenedDuringTheDownloadKeepsItsOwnName) {
     m_dialogs->AnswerFile(m_folder.File("first.mrl"));
     c.ui->Abrir->trigger();
     c.ui->CheckList->SetItemIndex(1);
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (opened || c.State != stJobRunning || m_site.CountOf("/pics/slow.jpg") == 0)
-            return;
-        opened = true;
-        m_dialogs->AnswerFile(m_folder.File("other.mrl"));
-        c.ui->Abrir->trigger();
-        c.ui->CheckList->SetItemIndex(1);
-    });
-    poll.start();
+    OnceWhen duringDownload(
+        2, [&] { return c.State == stJobRunning && m_site.CountOf("/pics/slow.jpg") > 0; },
+        [&] {
+            m_dialogs->AnswerFile(m_folder.File("other.mrl"));
+            c.ui->Abrir->trigger();
+            c.ui->CheckList->SetItemIndex(1);
+        });
+    duringDownload.Start();
     c.ui->ImageApplly->trigger();
-    poll.stop();
-    ASSERT_TRUE(opened);
+    duringDownload.Stop();
+    ASSERT_TRUE(duringDownload.Ran());
     EXPECT_TRUE(m_dialogs->boxes.empty());
     EXPECT_EQ(ReadValue("cfg_FileInUse||String").AsString(), m_folder.File("other.mrl"));
     EXPECT_EQ(ReadValue("cfg_CurrentIMG||String").AsString(), m_site.Url("/pics/slow.jpg"))

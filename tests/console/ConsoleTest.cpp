@@ -6,6 +6,7 @@
 
 #include "tests/support/ConfigHome.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/RunLoopUntilEnded.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShownText.h"
 #include "tests/support/TempDir.h"
@@ -263,12 +264,7 @@ TEST_F(ConsoleFixture, EndedByASignalTheConsoleAsksNothingAboutAModifiedSet) {
         c.show();
         // The signal reaches the console through the message loop.
         QTimer::singleShot(0, [signal] { ::kill(::getpid(), signal); });
-        QTimer safetyNet;
-        safetyNet.setSingleShot(true);
-        QObject::connect(&safetyNet, &QTimer::timeout, [] { Application()->Terminate(); });
-        safetyNet.start(30000);
-        Application()->Run();
-        EXPECT_TRUE(safetyNet.isActive()) << "the signal did not end the console";
+        EXPECT_TRUE(testing_support::RunLoopUntilEnded(30000)) << "the signal did not end the console";
         EXPECT_TRUE(m_dialogs->boxes.empty()) << signal;
         EXPECT_FALSE(c.isVisible()) << signal;
         EXPECT_EQ(m_folder.Read("a.mrl"), "1|/home/u/a.jpg\r\n") << "nothing saved unasked";

@@ -3,6 +3,8 @@
 #include "console/ImagePic.h"
 
 #include "platform/gui/Application.h"
+#include "tests/support/OnceWhen.h"
+#include "tests/support/RunLoopUntilEnded.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -88,31 +90,19 @@ TEST_F(EndDuringTransfer, SairOrTheCloseBoxEndsTheConsoleWithoutABox) {
             m_site.ClearRequests();
             m_dialogs->beeps = 0;
 
-            bool ended = false;
             bool returned = false;
-            QTimer poll;
-            poll.setInterval(5);
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (ended || !work.inTransfer(c))
-                    return;
-                ended = true;
-                end.act(c);
-            });
-            poll.start();
+            OnceWhen duringTransfer(
+                5, [&] { return work.inTransfer(c); }, [&] { end.act(c); });
+            duringTransfer.Start();
             QTimer::singleShot(0, &c, [&] {
                 Guarded(&c, [&] { work.run(c); });
                 returned = true;
             });
-            // Ends the loop should the console not end it.
-            QTimer safetyNet;
-            safetyNet.setSingleShot(true);
-            QObject::connect(&safetyNet, &QTimer::timeout, [] { Application()->Terminate(); });
-            safetyNet.start(60000);
-            Application()->Run();
-            poll.stop();
+            const bool loopEnded = RunLoopUntilEnded(60000);
+            duringTransfer.Stop();
 
-            EXPECT_TRUE(ended) << what;
-            EXPECT_TRUE(safetyNet.isActive()) << what << ": the console's loop did not end";
+            EXPECT_TRUE(duringTransfer.Ran()) << what;
+            EXPECT_TRUE(loopEnded) << what << ": the console's loop did not end";
             EXPECT_TRUE(returned) << what;
             EXPECT_TRUE(m_dialogs->boxes.empty())
                 << what << ": " << (m_dialogs->boxes.empty() ? "" : m_dialogs->boxes.front().text);
@@ -136,20 +126,14 @@ TEST_F(EndDuringTransfer, TheUsersCancelOfTheDownloadStillTellsIt) {
     m_site.ServeSlow("/pics/slow.jpg", 600, 10, 10000);
     TConsole &c = Begin();
     c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/slow.jpg")));
-    bool cancelled = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (cancelled || !FormProgress || FormProgress->isHidden() || m_site.CountOf("/pics/slow.jpg") == 0)
-            return;
-        cancelled = true;
-        FormProgress->Btn_Cancel->click();
-    });
-    poll.start();
+    OnceWhen whileProgressShown(
+        5, [&] { return FormProgress && !FormProgress->isHidden() && m_site.CountOf("/pics/slow.jpg") > 0; },
+        [&] { FormProgress->Btn_Cancel->click(); });
+    whileProgressShown.Start();
     m_dialogs->Answer(mrOk);
     c.ui->Preview->click();
-    poll.stop();
-    ASSERT_TRUE(cancelled);
+    whileProgressShown.Stop();
+    ASSERT_TRUE(whileProgressShown.Ran());
     ASSERT_EQ(m_dialogs->boxes.size(), 1u);
     EXPECT_EQ(m_dialogs->boxes[0].text, "Download da imagem cancelado.");
     EXPECT_EQ(m_dialogs->boxes[0].type, TMsgDlgType::mtError);

@@ -7,12 +7,11 @@
 #include "console/SpyConnection.h"
 #include "tests/console/CfgFormSeam.h"
 #include "tests/console/WallpaperFixture.h"
+#include "tests/support/OnceWhen.h"
 #include "ui_Main.h"
 
 #include "platform/Format.h"
 #include "platform/gui/Application.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,24 +77,20 @@ TEST_F(SettingsReload, YesWhileAJobDownloadsWaitsForItsEnd) {
     const std::string photo = testing_support::ReadFileBytes(testing_support::PictureFixture("photo.jpg"));
     m_site.ServeSlowBody("/pics/slow.jpg", photo, photo.size() / 20 + 1, 20, "image/jpeg");
     c.ui->Nav_Url->setText(QString::fromStdString(m_site.Url("/pics/slow.jpg")));
-    bool opened = false;
     int refreshesDuringJob = -1;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (opened || c.State != stJobRunning || m_site.CountOf("/pics/slow.jpg") == 0)
-            return;
-        opened = true;
-        SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
-        c.CfgSetUpClick(c.ui->CfgSetUp);
-        refreshesDuringJob = m_site.CountOf("/download/muralto.xml");
-    });
-    poll.start();
+    testing_support::OnceWhen duringDownload(
+        2, [&] { return c.State == stJobRunning && m_site.CountOf("/pics/slow.jpg") > 0; },
+        [&] {
+            SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
+            c.CfgSetUpClick(c.ui->CfgSetUp);
+            refreshesDuringJob = m_site.CountOf("/download/muralto.xml");
+        });
+    duringDownload.Start();
     m_dialogs->Answer(mrYes); // reload now
     c.ui->Preview->click();
-    poll.stop();
+    duringDownload.Stop();
 
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(duringDownload.Ran());
     EXPECT_EQ(refreshesDuringJob, refreshes) << "no refresh on the client the job still uses";
     ASSERT_EQ(m_dialogs->boxes.size(), 1u) << m_dialogs->boxes.back().text;
     EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(msgReloadNow), {"\r\r"}));
@@ -150,22 +145,18 @@ TEST_F(SettingsReload, YesWhileOtherWorkRunsReloadsOnceItHasReturned) {
         m_dialogs->boxes.clear();
         m_site.ClearRequests();
         int refreshesDuringWork = -1;
-        bool opened = false;
-        QTimer poll;
-        poll.setInterval(2);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (opened || !k.inTransfer(c))
-                return;
-            opened = true;
-            m_dialogs->Answer(mrYes); // reload now
-            SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
-            c.CfgSetUpClick(c.ui->CfgSetUp);
-            refreshesDuringWork = m_site.CountOf("/download/muralto.xml");
-        });
-        poll.start();
+        testing_support::OnceWhen duringTransfer(
+            2, [&] { return k.inTransfer(c); },
+            [&] {
+                m_dialogs->Answer(mrYes); // reload now
+                SeamGuard seam([](TCfgForm &f) { ClickOk(f); });
+                c.CfgSetUpClick(c.ui->CfgSetUp);
+                refreshesDuringWork = m_site.CountOf("/download/muralto.xml");
+            });
+        duringTransfer.Start();
         k.work(c);
-        poll.stop();
-        ASSERT_TRUE(opened) << k.what;
+        duringTransfer.Stop();
+        ASSERT_TRUE(duringTransfer.Ran()) << k.what;
         ASSERT_EQ(m_dialogs->boxes.size(), 1u) << k.what << ": " << m_dialogs->boxes.back().text;
         EXPECT_EQ(m_dialogs->boxes[0].text, Format(c.Msg(msgReloadNow), {"\r\r"})) << k.what;
         EXPECT_EQ(m_site.CountOf("/download/muralto.xml"), refreshesDuringWork)

@@ -119,3 +119,17 @@ docked_icon() {
     return 1
 }
 icon_docked() { [ -n "$(docked_icon)" ]; }
+
+# middle_place W H L R T B: where a window of W x H with a frame of L R T B
+# stands centred on the whole screen ($screen_w x $screen_h) and kept inside
+# the free area (area_x area_y area_w area_h), frame included; sets want_x
+# and want_y.
+middle_place() {
+    local w=$1 h=$2 l=$3 r=$4 t=$5 b=$6
+    want_x=$(((screen_w - w) / 2))
+    want_y=$(((screen_h - h) / 2))
+    want_x=$((want_x < area_x + l ? area_x + l : want_x))
+    want_y=$((want_y < area_y + t ? area_y + t : want_y))
+    want_x=$((want_x + w + r > area_x + area_w ? area_x + area_w - w - r : want_x))
+    want_y=$((want_y + h + b > area_y + area_h ? area_y + area_h - h - b : want_y))
+}

@@ -102,12 +102,7 @@ for font in 11 11 11 11 11 11 11 11 10 10 10 10; do
     fi
     read -r x y w h l r t b <<<"$(settled_client "$wid")"
     # Centred on the whole screen, kept inside the free area, frame included.
-    want_x=$(((screen_w - w) / 2))
-    want_y=$(((screen_h - h) / 2))
-    want_x=$((want_x < area_x + l ? area_x + l : want_x))
-    want_y=$((want_y < area_y + t ? area_y + t : want_y))
-    want_x=$((want_x + w + r > area_x + area_w ? area_x + area_w - w - r : want_x))
-    want_y=$((want_y + h + b > area_y + area_h ? area_y + area_h - h - b : want_y))
+    middle_place "$w" "$h" "$l" "$r" "$t" "$b"
     echo "$font pt: the settings dialog ($w x $h) stands at $x,$y; its middle place is $want_x,$want_y"
     if [ $((x - want_x)) -gt $((l + 2)) ] || [ $((want_x - x)) -gt $((l + 2)) ] ||
         [ $((y - want_y)) -gt $((t + 2)) ] || [ $((want_y - y)) -gt $((t + 2)) ]; then

@@ -86,12 +86,7 @@ centred() {
     read -r x y w h < <(xwininfo -id "$2" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4}
         /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')
     read -r l r t b < <(xprop -id "$2" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
-    want_x=$(((screen_w - w) / 2))
-    want_y=$(((screen_h - h) / 2))
-    want_x=$((want_x < area_x + l ? area_x + l : want_x))
-    want_y=$((want_y < area_y + t ? area_y + t : want_y))
-    want_x=$((want_x + w + r > area_x + area_w ? area_x + area_w - w - r : want_x))
-    want_y=$((want_y + h + b > area_y + area_h ? area_y + area_h - h - b : want_y))
+    middle_place "$w" "$h" "$l" "$r" "$t" "$b"
     local tall=0
     [ $((h + 4 * (t + b))) -ge "$area_h" ] && tall=1
     if [ $((x - want_x)) -gt $((l + 3)) ] || [ $((want_x - x)) -gt $((l + 3)) ] ||

@@ -104,7 +104,6 @@ void TWallPaper::Run() {
         text = c.ui->CheckList->Item(entry);
         // The list stays open to editing while the job waits for its picture:
         // the entry is followed to wherever that puts it.
-        m_hasEntry = true;
         m_entryText = text;
         m_entryMark = c.ui->CheckList->Follow(entry);
     }
@@ -173,7 +172,7 @@ void TWallPaper::Run() {
         return;
     }
     c.Cfg.LastAplly = Now();
-    if (m_hasEntry)
+    if (m_entryMark != 0)
         RecordEntry();
 }
 

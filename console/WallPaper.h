@@ -34,8 +34,8 @@ private:
 
     TConsole &m_console;
     // The list entry selected when the job began (its text and the list's
-    // mark on it): the one recorded once the picture is applied.
-    bool m_hasEntry = false;
+    // mark on it, 0 when none was): the one recorded once the picture is
+    // applied.
     std::string m_entryText;
     std::uint64_t m_entryMark = 0;
 };

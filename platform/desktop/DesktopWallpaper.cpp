@@ -69,17 +69,24 @@ std::string BackendOfList(const std::string &list) {
 
 std::string FileUri(const std::string &path) { return "file://" + PercentEncode(path, "/-_.~"); }
 
+// A base folder of the user's: the one the variable names when it holds an
+// absolute path, else underHome in the home folder; empty without either.
+fs::path UserBaseFolder(const char *variable, const fs::path &underHome) {
+    const char *set = std::getenv(variable);
+    if (set && *set == '/')
+        return set;
+    const char *home = std::getenv("HOME");
+    if (home && *home == '/')
+        return fs::path(home) / underHome;
+    return {};
+}
+
 // The folder of the pictures handed to the desktop: where the user's data is
 // kept, not the cache, because the desktop reads its picture again at every
 // login and a cache may be emptied at any time.
 fs::path HandedOverFolder() {
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return fs::path(data) / "muralto";
-    const char *home = std::getenv("HOME");
-    if (home && *home == '/')
-        return fs::path(home) / ".local" / "share" / "muralto";
-    return {};
+    const fs::path data = UserBaseFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+    return data.empty() ? data : data / "muralto";
 }
 
 [[noreturn]] void CannotCreate(const fs::path &file, const std::error_code &ec) {
@@ -250,14 +257,10 @@ public:
     PcmanfmBackend(std::string key, std::string program) : m_key(std::move(key)), m_program(std::move(program)) {}
     std::string Key() const override { return m_key; }
     bool SetWallpaper(const std::string &bitmapFile) override {
-        if (X11DesktopWindowOf(m_program) == TDesktopWindow::Absent)
-            return SetX11RootPicture(bitmapFile);
-        return ToolBackend::SetWallpaper(bitmapFile);
+        return NoDesktopWindow() ? SetX11RootPicture(bitmapFile) : ToolBackend::SetWallpaper(bitmapFile);
     }
     bool SetWallpaperPicture(const std::string &bitmapFile, const TBitmap &picture) override {
-        if (X11DesktopWindowOf(m_program) == TDesktopWindow::Absent)
-            return SetX11RootPicture(picture);
-        return ToolBackend::SetWallpaper(bitmapFile);
+        return NoDesktopWindow() ? SetX11RootPicture(picture) : ToolBackend::SetWallpaper(bitmapFile);
     }
 
 protected:
@@ -269,18 +272,15 @@ protected:
     }
 
 private:
+    // The X display shows no desktop window of the file manager.
+    bool NoDesktopWindow() const { return X11DesktopWindowOf(m_program) == TDesktopWindow::Absent; }
+
     // LXQt's desktop (pcmanfm-qt with the profile lxqt) set to show only its
     // colour: the mode "none" (or "color", as its command line names it) of
     // its settings.
     static bool LxqtShowsOnlyTheColour() {
-        const char *config = std::getenv("XDG_CONFIG_HOME");
-        const char *home = std::getenv("HOME");
-        fs::path folder;
-        if (config && *config == '/')
-            folder = config;
-        else if (home && *home == '/')
-            folder = fs::path(home) / ".config";
-        else
+        const fs::path folder = UserBaseFolder("XDG_CONFIG_HOME", ".config");
+        if (folder.empty())
             return false;
         std::ifstream in(folder / "pcmanfm-qt" / "lxqt" / "settings.conf");
         std::string line;

@@ -69,12 +69,6 @@ void TTrayIcon::CheckShown() {
         m_onShownChanged(shown);
 }
 
-bool TTrayIcon::Available() {
-    if (g_availableForTesting)
-        return *g_availableForTesting;
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
 void TTrayIcon::SetAvailableForTesting(std::optional<bool> available) { g_availableForTesting = available; }
 
 } // namespace platform

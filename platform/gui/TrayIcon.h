@@ -49,10 +49,8 @@ public:
     // server.
     bool Shown() const;
 
-    // A notification area exists on this desktop.
-    static bool Available();
-    // Tests decide what Available() answers and whether an icon that was asked
-    // for counts as shown; nothing restores the real answer.
+    // Tests decide whether an icon that was asked for counts as shown;
+    // nothing restores the real answer.
     static void SetAvailableForTesting(std::optional<bool> available);
 
 private:

@@ -1,5 +1,6 @@
 #include "tests/agent/AgentTestBase.h"
 #include "tests/support/AboutBoxIcon.h"
+#include "tests/support/OversizedImageSets.h"
 
 #include "agent/ActionManager.h"
 #include "agent/AgentMessages.h"
@@ -139,17 +140,7 @@ TEST_F(AgentTestBase, ImageSetThatIsNoRegularFileIsNotRead) {
 }
 
 TEST_F(AgentTestBase, ImageSetsBeyondTheLimitsAreRefusedWithTheirReason) {
-    struct Case {
-        const char *name;
-        std::string bytes;
-        const char *reason;
-    };
-    const Case cases[] = {
-        {"file", std::string(MaxImageSetFileSize + 1, 'x'), "ele tem mais de 32 MB."},
-        {"line", "1|/a.jpg\r\n1|/" + std::string(MaxImageSetLineLength - 2, 'a') + "\r\n",
-         "a linha 2 tem mais de 8192 caracteres."},
-    };
-    for (const Case &k : cases) {
+    for (const testing_support::TOversizedImageSet &k : testing_support::OversizedImageSets("/a.jpg")) {
         testing_support::ScopedConfigHome home;
         const std::string path = StoreImageSet(k.bytes);
         m_dialogs->boxes.clear();

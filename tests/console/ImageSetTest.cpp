@@ -4,6 +4,7 @@
 #include "ui_Main.h"
 
 #include "tests/support/NetworkSupport.h"
+#include "tests/support/OversizedImageSets.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -405,17 +406,7 @@ TEST_F(ImageSetFixture, OpenOfALargeSetGoesOnHandlingTheWindowsEvents) {
 
 TEST_F(ImageSetFixture, SetsBeyondTheLimitsAreRefusedWithTheirReason) {
     m_sets.Write("a.mrl", ThreeBytes);
-    struct Case {
-        const char *name;
-        std::string bytes;
-        const char *reason;
-    };
-    const Case cases[] = {
-        {"file", std::string(MaxImageSetFileSize + 1, 'x'), "ele tem mais de 32 MB."},
-        {"line", "1|/home/u/a.jpg\r\n1|/" + std::string(MaxImageSetLineLength - 2, 'a') + "\r\n",
-         "a linha 2 tem mais de 8192 caracteres."},
-    };
-    for (const Case &k : cases) {
+    for (const testing_support::TOversizedImageSet &k : testing_support::OversizedImageSets("/home/u/a.jpg")) {
         testing_support::ScopedConfigHome home;
         const std::string big = m_sets.File(std::string(k.name) + ".mrl");
         m_sets.Write(std::string(k.name) + ".mrl", k.bytes);

@@ -13,6 +13,8 @@
 // round trip still waiting at the end counted up to then), unanswered (1 when
 // the last one had no answer 2 s after the end). Exit status 2 when no window came.
 
+#include "tests/helpers/WmPing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -102,8 +104,7 @@ int main(int argc, char **argv) {
     const double appeared = MsSince(start);
     // The answers go to the root window.
     XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const testing_support::TWmPing ping(display);
     const auto begin = Clock::now();
     long pings = 0;
     double longest = 0;
@@ -112,24 +113,14 @@ int main(int argc, char **argv) {
     Clock::time_point sent;
     while (MsSince(begin) < seconds * 1000) {
         if (!waiting) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = protocols;
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(ping);
-            event.xclient.data.l[1] = ++stamp;
-            event.xclient.data.l[2] = static_cast<long>(window);
-            XSendEvent(display, window, False, NoEventMask, &event);
-            XFlush(display);
+            ping.Send(display, window, ++stamp);
             sent = Clock::now();
             waiting = true;
         }
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
-                static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp && waiting) {
+            if (waiting && ping.IsAnswer(event, window, stamp)) {
                 longest = std::max(longest, MsSince(sent));
                 ++pings;
                 waiting = false;
@@ -148,8 +139,7 @@ int main(int argc, char **argv) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
-                static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp) {
+            if (ping.IsAnswer(event, window, stamp)) {
                 ++pings;
                 waiting = false;
             }

@@ -14,6 +14,8 @@
 //
 // Either exits 1 when nothing came within 30 s, 2 on a wrong call.
 
+#include "tests/helpers/WmPing.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -44,13 +46,13 @@ bool Lists(Display *display, Window window, Atom protocol) {
 
 // Reads the events of the root window until one passes the test or the
 // deadline has gone.
-bool AwaitOnRoot(Display *display, const std::function<bool(const XClientMessageEvent &)> &wanted) {
+bool AwaitOnRoot(Display *display, const std::function<bool(const XEvent &)> &wanted) {
     const auto end = std::chrono::steady_clock::now() + Deadline;
     while (true) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == ClientMessage && wanted(event.xclient))
+            if (wanted(event))
                 return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -63,9 +65,8 @@ bool AwaitOnRoot(Display *display, const std::function<bool(const XClientMessage
 
 int Ping(Display *display, Window window) {
     const Window root = DefaultRootWindow(display);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    if (!Lists(display, window, ping)) {
+    const testing_support::TWmPing ping(display);
+    if (!Lists(display, window, ping.ping)) {
         std::fprintf(stderr, "window 0x%lx does not answer pings\n", window);
         return 1;
     }
@@ -73,21 +74,8 @@ int Ping(Display *display, Window window) {
     // who listen to its structure or its children's (toolkits differ).
     XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
     const long stamp = static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffffL);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(ping);
-    event.xclient.data.l[1] = stamp;
-    event.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    const bool answered = AwaitOnRoot(display, [&](const XClientMessageEvent &e) {
-        return e.message_type == protocols && static_cast<Atom>(e.data.l[0]) == ping && e.data.l[1] == stamp &&
-               static_cast<Window>(e.data.l[2]) == window;
-    });
+    ping.Send(display, window, stamp);
+    const bool answered = AwaitOnRoot(display, [&](const XEvent &e) { return ping.IsAnswer(e, window, stamp); });
     if (!answered)
         std::fprintf(stderr, "window 0x%lx did not answer the ping\n", window);
     return answered ? 0 : 1;
@@ -100,8 +88,9 @@ int Await(Display *display, const char *type, Window window) {
     XSync(display, False);
     std::printf("watching\n");
     std::fflush(stdout);
-    const bool seen = AwaitOnRoot(
-        display, [&](const XClientMessageEvent &e) { return e.message_type == message && e.window == window; });
+    const bool seen = AwaitOnRoot(display, [&](const XEvent &e) {
+        return e.type == ClientMessage && e.xclient.message_type == message && e.xclient.window == window;
+    });
     if (!seen)
         std::fprintf(stderr, "no %s about window 0x%lx\n", type, window);
     return seen ? 0 : 1;

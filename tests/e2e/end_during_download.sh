@@ -31,13 +31,6 @@ source "$(dirname "$0")/registry_store.sh"
 bound=8
 
 logs=("console's output:$work/log" "site's log:$work/site.log")
-downloads() { grep -c 'GET /pics/slow.jpg' "$work/site.log" 2>/dev/null; }
-more_downloads_than() { [ "$(downloads)" -gt "$1" ]; }
-key() {
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" 2>/dev/null
-    shift
-    xdotool key --delay 150 "$@"
-}
 
 # Watches the program's windows until it is gone; fails on any box that comes
 # up meanwhile and on a program still there after the bound. Leaves the exit
@@ -57,50 +50,9 @@ ends_without_a_box() {
 
 start_window_manager || fail "the window manager did not start"
 
-# The site: the settings file, and a picture that trickles for many minutes.
-port=$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-host="127.0.0.1:$port"
+# The site: the settings file, and a picture that trickles for more than an hour.
 mkdir -p "$work/program"
-sed "s/www.muralto.example/$host/g" "$(dirname "$console")/muralto.xml" >"$work/settings.xml"
-"$python" -c '
-import http.server, sys, time
-settings = open(sys.argv[2], "rb").read()
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.0"
-    def log_message(self, *args):
-        sys.stderr.write("GET %s\n" % self.path)
-        sys.stderr.flush()
-    def do_GET(self):
-        if self.path == "/download/muralto.xml":
-            self.send_response(200)
-            self.send_header("Content-Length", str(len(settings)))
-            self.end_headers()
-            self.wfile.write(settings)
-        elif self.path.startswith("/users/accesscount.php"):
-            self.send_response(200)
-            self.send_header("Content-Length", "2")
-            self.end_headers()
-            self.wfile.write(b"ok")
-        elif self.path == "/pics/slow.jpg":
-            self.send_response(200)
-            self.send_header("Content-Type", "image/jpeg")
-            self.send_header("Content-Length", "1000000")
-            self.end_headers()
-            try:
-                for _ in range(10000):
-                    self.wfile.write(b"\xff" * 10)
-                    self.wfile.flush()
-                    time.sleep(0.5)
-            except OSError:
-                pass
-        else:
-            self.send_error(404)
-server = http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Handler)
-print("listening", flush=True)
-server.serve_forever()
-' "$port" "$work/settings.xml" >"$work/site.out" 2>"$work/site.log" &
-site=$!
-within 50 grep -q listening "$work/site.out" || fail "the site did not start"
+start_slow_site "$(dirname "$console")/muralto.xml" || fail "the site did not start"
 
 cp "$console" "$work/program/muralto"
 cp "$work/settings.xml" "$work/program/muralto.xml"
@@ -117,23 +69,7 @@ for how in sair closebox; do
     wid=$(windows_of '^Muralto .*a\.mrl' | head -1)
     # Online: the settings refresh has fetched the site's file.
     within 300 grep -q 'GET /download/muralto.xml' "$work/site.log" || fail "$how: the console did not go online"
-    before=$(downloads)
-    # The image list (Navegador > Imagens), its last entry chosen with a click
-    # on the list's empty part below it and End, then Arquivos > Aplicar imagem;
-    # again while a refresh still holds the console busy.
-    read -r width height < <(xdotool getwindowgeometry --shell "$wid" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd' ')
-    started=""
-    for _ in 1 2 3 4 5; do
-        key "$wid" alt+n Up Return
-        xdotool mousemove --window "$wid" $((width / 2)) $((height - 45)) click 1
-        key "$wid" End
-        key "$wid" alt+a Up Up Return
-        if within 30 more_downloads_than "$before"; then
-            started=1
-            break
-        fi
-    done
-    [ -n "$started" ] || fail "$how: Apply started no download"
+    apply_last_entry "$wid" || fail "$how: Apply started no download"
     sleep 1
     running || fail "$how: the console ended during the download"
     if [ "$how" = sair ]; then

@@ -133,3 +133,46 @@ middle_place() {
     want_x=$((want_x + w + r > area_x + area_w ? area_x + area_w - w - r : want_x))
     want_y=$((want_y + h + b > area_y + area_h ? area_y + area_h - h - b : want_y))
 }
+
+# key WINDOW KEY...: types the keys into the window, made the active one.
+key() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" 2>/dev/null
+    shift
+    xdotool key --delay 150 "$@"
+}
+
+# start_slow_site SETTINGS [PICTURE]: starts tests/e2e/slow_site.py on a free
+# port of 127.0.0.1 with the program folder's settings file made to name it;
+# sets $host, $site (its process) and $work/settings.xml. Its log is
+# $work/site.log. Uses $python.
+start_slow_site() {
+    local port
+    port=$("$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    host="127.0.0.1:$port"
+    sed "s/www.muralto.example/$host/g" "$1" >"$work/settings.xml"
+    "$python" "$(dirname "${BASH_SOURCE[0]}")/slow_site.py" "$port" "$work/settings.xml" ${2:+"$2"} \
+        >"$work/site.out" 2>"$work/site.log" &
+    site=$!
+    within 50 grep -q listening "$work/site.out"
+}
+downloads() { grep -c 'GET /pics/slow.jpg' "$work/site.log" 2>/dev/null; }
+more_downloads_than() { [ "$(downloads)" -gt "$1" ]; }
+
+# apply_last_entry WINDOW: in the console's window, the image list
+# (Navegador > Imagens), its last entry chosen with a click on the list's
+# empty part below it and End, then Arquivos > Aplicar imagem; tried again
+# while a refresh still holds the console busy. True once the picture's
+# download has begun.
+apply_last_entry() {
+    local width height before
+    before=$(downloads)
+    read -r width height < <(xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd' ')
+    for _ in 1 2 3 4 5; do
+        key "$1" alt+n Up Return
+        xdotool mousemove --window "$1" $((width / 2)) $((height - 45)) click 1
+        key "$1" End
+        key "$1" alt+a Up Up Return
+        within 30 more_downloads_than "$before" && return 0
+    done
+    return 1
+}

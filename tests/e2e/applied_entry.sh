@@ -55,9 +55,10 @@ apply_last_entry "$wid" || fail "Apply started no download"
 # While the picture comes: the first entry, chosen with Home in the list.
 key "$wid" Home
 within 300 test -e "$work/program/wallpaper.bmp" || fail "the picture was not applied within 30 s"
-within 50 test "$(stored cfg_CurrentIMG)" = "$url" ||
-    fail "the store names '$(stored cfg_CurrentIMG)' as the current picture, not the one applied"
-[ "$(stored_number cfg_CurrentImgPos)" = "01000000" ] ||
-    fail "the applied entry's place is stored as $(stored_number cfg_CurrentImgPos), not 1"
+# The values are written one after another, and a read meets the console's
+# write now and then: both are waited for.
+applied_stored() { [ "$(stored cfg_CurrentIMG)" = "$url" ] && [ "$(stored_number cfg_CurrentImgPos)" = "01000000" ]; }
+within 50 applied_stored ||
+    fail "the store names '$(stored cfg_CurrentIMG)' at place $(stored_number cfg_CurrentImgPos) as the current picture, not '$url' at 01000000"
 echo "the applied entry is stored with its place, another entry selected meanwhile"
 stop_program

@@ -48,8 +48,7 @@ new_store "$store" "cfg_FileInUse|1|CAST('$work/program/a.mrl' AS BLOB)" "cfg_Co
 MURALTO_DESKTOP=none "$work/program/muralto" >"$work/log" 2>&1 &
 pid=$!
 ended_early="the console ended"
-within 300 has_window '^Muralto .*a\.mrl' || fail "no window within 30 s"
-wid=$(windows_of '^Muralto .*a\.mrl' | head -1)
+within 300 found_window '^Muralto .*a\.mrl' || fail "no window within 30 s"
 within 300 grep -q 'GET /download/muralto.xml' "$work/site.log" || fail "the console did not go online"
 apply_last_entry "$wid" || fail "Apply started no download"
 # While the picture comes: the first entry, chosen with Home in the list.

@@ -21,16 +21,18 @@ cp "$(dirname "$program")/libmuralto_browser.so" "$(dirname "$program")/muralto.
 MURALTO_DESKTOP=none "$work/muralto" >"$work/log" 2>&1 &
 pid=$!
 # Its own window: other end-to-end tests show consoles on the same X server.
-own_window() { [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Muralto' 2>/dev/null)" ]; }
+# Found once and kept: a search meets the windows that other tests' programs
+# close meanwhile and now and then finds nothing.
+wid=""
 for _ in $(seq 1 200); do
-    own_window && break
+    wid=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Muralto' 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || { echo "console exited early"; cat "$work/log"; exit 1; }
     sleep 0.05
 done
-own_window || { echo "no console window within 10 s"; exit 1; }
+[ -n "$wid" ] || { echo "no console window within 10 s"; exit 1; }
 # What the start loads has been loaded once the program has handled the
 # events that came with its window: it then answers a ping from its loop.
-wid=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Muralto' 2>/dev/null | head -1)
 "$ping" "$wid" || { echo "the console did not come back to its loop"; cat "$work/log"; exit 1; }
 # The toolkit links the GL dispatch libraries (libGLX, libEGL) into every
 # program; a driver is a vendor library behind them (libGLX_mesa, ...), a DRI

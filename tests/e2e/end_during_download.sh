@@ -65,8 +65,7 @@ for how in sair closebox; do
         fail "no store"
     MURALTO_DESKTOP=none "$work/program/muralto" >"$work/log" 2>&1 &
     pid=$!
-    within 300 has_window '^Muralto .*a\.mrl' || fail "$how: no window within 30 s"
-    wid=$(windows_of '^Muralto .*a\.mrl' | head -1)
+    within 300 found_window '^Muralto .*a\.mrl' || fail "$how: no window within 30 s"
     # Online: the settings refresh has fetched the site's file.
     within 300 grep -q 'GET /download/muralto.xml' "$work/site.log" || fail "$how: the console did not go online"
     apply_last_entry "$wid" || fail "$how: Apply started no download"
@@ -95,8 +94,7 @@ new_store "$store" "cfg_Activate|4|X'01000000'" "cfg_FileInUse|1|CAST('$work/pro
 before=$(downloads)
 MURALTO_DESKTOP=none "$work/program/Trayvo" >"$work/log" 2>&1 &
 pid=$!
-within 300 has_window '^Trayvo ' || fail "the agent: no window within 30 s"
-wid=$(windows_of '^Trayvo ' | head -1)
+within 300 found_window '^Trayvo ' || fail "the agent: no window within 30 s"
 within 600 more_downloads_than "$before" || fail "the agent's job started no download within 60 s"
 sleep 1
 running || fail "the agent ended during the download"

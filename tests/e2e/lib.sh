@@ -44,6 +44,12 @@ running() { [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>
 # The program's shown windows whose names match $1.
 windows_of() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null; }
 has_window() { [ -n "$(windows_of "$1" | head -1)" ]; }
+# found_window NAME: as has_window, and keeps the window found in $wid (a
+# later search may meet other tests' windows as they close, and find none).
+found_window() {
+    wid=$(windows_of "$1" | head -1)
+    [ -n "$wid" ]
+}
 
 # stop_program: ends the program ($pid); one that does not end within 5 s (a
 # box left open) is killed.
